@@ -1,0 +1,1 @@
+// Library translation unit; the library's classes live beside it.

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace testsupport
+{
+// Reads a whole text file; empty when it cannot be opened.
+std::string readFile(const std::string& path);
+// Splits text into lines without their line ends.
+std::vector<std::string> splitLines(const std::string& text);
+// A fresh empty directory under the current working directory, private to
+// this process (ctest runs the cases of one suite as parallel processes).
+std::string makeTempDir(const std::string& name);
+}

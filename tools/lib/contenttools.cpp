@@ -1,0 +1,1 @@
+// Content tools shared by the content builder and the tests.

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs the whole test suite under a virtual display.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+bash tools/install-deps.sh
+
+BUILD=${BUILD_DIR:-$ROOT/build/test}
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_SANITIZE=ON -DQV_WERROR=ON
+cmake --build "$BUILD" -j "$(nproc)"
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_odr_violation=0"
+export LSAN_OPTIONS="suppressions=$ROOT/tools/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$ROOT/tools/ubsan.supp"
+# Mesa's software renderer, with no sound card needed.
+export LIBGL_ALWAYS_SOFTWARE=1
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+
+cd "$BUILD"
+xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
+  ctest --output-on-failure -j "$(nproc)" "$@"
