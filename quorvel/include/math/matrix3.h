@@ -12,7 +12,7 @@ class Matrix3
 public:
     T m[9];
 
-    Matrix3() {}
+    Matrix3() = default;
 
     T& operator()(int row, int col) { return m[row * 3 + col]; }
     T operator()(int row, int col) const { return m[row * 3 + col]; }

@@ -17,7 +17,7 @@ class Matrix4
 public:
     T m[16];
 
-    Matrix4() {}
+    Matrix4() = default;
     Matrix4(T m00, T m01, T m02, T m03, T m10, T m11, T m12, T m13, T m20, T m21, T m22, T m23, T m30, T m31,
             T m32, T m33)
     {

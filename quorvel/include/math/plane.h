@@ -10,7 +10,7 @@ class Plane
 public:
     T a, b, c, d;
 
-    Plane() {}
+    Plane() = default;
     Plane(T a_, T b_, T c_, T d_) : a(a_), b(b_), c(c_), d(d_) {}
 
     void set(T a_, T b_, T c_, T d_)

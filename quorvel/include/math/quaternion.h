@@ -13,7 +13,7 @@ class Quaternion
 public:
     T x, y, z, w;
 
-    Quaternion() {}
+    Quaternion() = default;
     Quaternion(T x_, T y_, T z_, T w_) : x(x_), y(y_), z(z_), w(w_) {}
 
     Quaternion& set(T x_, T y_, T z_, T w_)

@@ -12,7 +12,7 @@ class Vector2
 public:
     T x, y;
 
-    Vector2() {}
+    Vector2() = default;
     Vector2(T x_, T y_) : x(x_), y(y_) {}
 
     void set(T x_, T y_)

@@ -13,7 +13,7 @@ class Vector3
 public:
     T x, y, z;
 
-    Vector3() {}
+    Vector3() = default;
     Vector3(T x_, T y_, T z_) : x(x_), y(y_), z(z_) {}
 
     void set(T x_, T y_, T z_)

@@ -2,11 +2,13 @@
 #include "math/vector2.h"
 #include "math/vector3.h"
 #include "math/vector4.h"
+#include "math/matrix4.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <type_traits>
 
 namespace
 {
@@ -23,6 +25,9 @@ TEST(VectorTest, ComponentsAreTightlyPackedFloats)
     static_assert(sizeof(Vector2<float>) == 8, "two floats");
     static_assert(sizeof(Vector3<float>) == 12, "three floats");
     static_assert(sizeof(Vector4<float>) == 16, "four floats");
+    // Trivial types: arrays of them cost nothing to create and copy as bytes.
+    static_assert(std::is_trivial<Vector3<float>>::value, "trivial");
+    static_assert(std::is_trivial<Matrix4<float>>::value, "trivial");
     Vector4<float> v(1, 2, 3, 4);
     const float* f = &v.x;
     EXPECT_EQ(4.0f, f[3]);
