@@ -1,0 +1,305 @@
+#include "threadpool.h"
+
+#include "core/logger.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace
+{
+// Records where and in which order the items of one chain ran.
+struct ChainRecord
+{
+    std::vector<int> order;
+    std::vector<std::thread::id> threads;
+};
+
+class RecordingItem : public WorkItem
+{
+public:
+    RecordingItem(ChainRecord* record, int index, std::atomic<int>* total)
+        : m_record(record), m_index(index), m_total(total)
+    {
+    }
+    void run() override
+    {
+        // A little work of varying length, so chains overlap and finish out of order.
+        volatile int sink = 0;
+        for (int i = 0; i < (m_index + 1) * 2000; ++i)
+            sink = sink + i;
+        m_record->order.push_back(m_index);
+        m_record->threads.push_back(std::this_thread::get_id());
+        ++m_runs;
+        ++*m_total;
+    }
+    int m_runs = 0;
+
+private:
+    ChainRecord* m_record;
+    int m_index;
+    std::atomic<int>* m_total;
+};
+
+// Occupies a worker until released.
+class BlockingItem : public WorkItem
+{
+public:
+    BlockingItem(std::atomic<int>* started, std::atomic<bool>* release) : m_started(started), m_release(release) {}
+    void run() override
+    {
+        ++*m_started;
+        while (!m_release->load())
+            std::this_thread::yield();
+    }
+
+private:
+    std::atomic<int>* m_started;
+    std::atomic<bool>* m_release;
+};
+
+// Logs its name and thread when it runs; optionally releases the blockers.
+class TracingItem : public WorkItem
+{
+public:
+    TracingItem(char name, std::vector<char>* trace, std::mutex* mutex, std::atomic<bool>* releaseWhenRun)
+        : m_name(name), m_trace(trace), m_mutex(mutex), m_release(releaseWhenRun)
+    {
+    }
+    ~TracingItem() override { ++s_destroyed; }
+    void run() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(*m_mutex);
+            m_trace->push_back(m_name);
+        }
+        m_thread = std::this_thread::get_id();
+        if (m_release)
+            *m_release = true;
+    }
+    std::thread::id m_thread;
+    static std::atomic<int> s_destroyed;
+
+private:
+    char m_name;
+    std::vector<char>* m_trace;
+    std::mutex* m_mutex;
+    std::atomic<bool>* m_release;
+};
+std::atomic<int> TracingItem::s_destroyed(0);
+
+class ThreadPoolTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_logPath = testsupport::makeTempDir("threadpool") + "/log.txt";
+        Logger::destroyInstance();
+        Logger::getInstance()->open(m_logPath);
+    }
+    void TearDown() override
+    {
+        ThreadPool::terminate();
+        Logger::destroyInstance();
+    }
+    std::string log() { return testsupport::readFile(m_logPath); }
+
+    // Puts one blocking chain on every worker and returns once all of them run.
+    void occupyWorkers(int count)
+    {
+        // All made before the first is queued: growing the vector later would
+        // copy references that a worker may be changing.
+        for (int i = 0; i < count; ++i)
+            m_blockers.push_back(Reference<WorkItem>(new BlockingItem(&m_started, &m_release)));
+        for (const Reference<WorkItem>& blocker : m_blockers)
+            ThreadPool::addWorkItem(blocker);
+        while (m_started.load() < count)
+            std::this_thread::yield();
+    }
+
+    std::string m_logPath;
+    std::atomic<int> m_started{0};
+    std::atomic<bool> m_release{false};
+    // Held until the pool is done with them: reference counts are not atomic.
+    std::vector<Reference<WorkItem>> m_blockers;
+};
+
+class ThreadPoolSizes : public ThreadPoolTest, public ::testing::WithParamInterface<int>
+{
+};
+}
+
+TEST_P(ThreadPoolSizes, EveryItemRunsOnceInChainOrderAndWaitReturnsWhenAllAreDone)
+{
+    const int workers = GetParam();
+    ASSERT_TRUE(ThreadPool::initiate(workers));
+    EXPECT_EQ(workers, ThreadPool::getThreadCount());
+    EXPECT_TRUE(ThreadPool::isEmpty());
+
+    const int chains = 48;
+    const int itemsPerChain = 5;
+    std::vector<ChainRecord> records(chains);
+    std::vector<Reference<WorkItem>> heads;
+    std::vector<RecordingItem*> items;
+    std::atomic<int> total(0);
+    for (int c = 0; c < chains; ++c)
+    {
+        Reference<WorkItem> head;
+        for (int i = itemsPerChain - 1; i >= 0; --i)
+        {
+            RecordingItem* item = new RecordingItem(&records[c], i, &total);
+            item->setNextInChain(head);
+            head = item;
+            items.push_back(item);
+        }
+        heads.push_back(head);
+    }
+
+    // Several frames with the same chains, as the parts queue them.
+    const int frames = 6;
+    for (int frame = 0; frame < frames; ++frame)
+    {
+        for (ChainRecord& record : records)
+            record = ChainRecord();
+        for (const Reference<WorkItem>& head : heads)
+        {
+            for (WorkItem* item = head.get(); item; item = item->getNextInChain().get())
+                item->setTime(float(frame), 0.02f);
+            ThreadPool::addWorkItem(head);
+        }
+        ThreadPool::wait();
+
+        EXPECT_TRUE(ThreadPool::isEmpty());
+        ASSERT_EQ((frame + 1) * chains * itemsPerChain, total.load());
+        for (const ChainRecord& record : records)
+        {
+            EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4}), record.order);
+            ASSERT_EQ(size_t(itemsPerChain), record.threads.size());
+            for (const std::thread::id& id : record.threads)
+                EXPECT_EQ(record.threads[0], id) << "a chain runs on one thread";
+        }
+        for (RecordingItem* item : items)
+        {
+            EXPECT_EQ(frame + 1, item->m_runs);
+            EXPECT_TRUE(item->isDone());
+            EXPECT_FLOAT_EQ(float(frame), item->getTime());
+        }
+        for (const Reference<WorkItem>& head : heads)
+            EXPECT_TRUE(head->getNext() == nullptr);
+    }
+    EXPECT_EQ(std::string::npos, log().find("rep::")) << log();
+}
+
+TEST_P(ThreadPoolSizes, NewestChainIsTakenFirstAndTheWaitingThreadHelps)
+{
+    const int workers = GetParam();
+    ASSERT_TRUE(ThreadPool::initiate(workers));
+    occupyWorkers(workers);
+
+    std::vector<char> trace;
+    std::mutex mutex;
+    // A runs last and lets the workers go.
+    Reference<TracingItem> a(new TracingItem('A', &trace, &mutex, &m_release));
+    Reference<TracingItem> b(new TracingItem('B', &trace, &mutex, nullptr));
+    ThreadPool::addWorkItem(a.get());
+    ThreadPool::addWorkItem(b.get());
+    EXPECT_FALSE(ThreadPool::isEmpty());
+
+    ThreadPool::wait();
+    EXPECT_TRUE(ThreadPool::isEmpty());
+    EXPECT_EQ((std::vector<char>{'B', 'A'}), trace);
+    EXPECT_EQ(std::this_thread::get_id(), a->m_thread);
+    EXPECT_EQ(std::this_thread::get_id(), b->m_thread);
+    EXPECT_TRUE(a->isDone());
+    EXPECT_TRUE(b->isDone());
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, ThreadPoolSizes, ::testing::Values(2, 8));
+
+TEST_F(ThreadPoolTest, WaitOnAnEmptyPoolReturnsAtOnce)
+{
+    ThreadPool::wait(); // not started: nothing to wait for
+    ASSERT_TRUE(ThreadPool::initiate(2));
+    EXPECT_TRUE(ThreadPool::isEmpty());
+    ThreadPool::wait();
+    EXPECT_TRUE(ThreadPool::isEmpty());
+    EXPECT_EQ("", log());
+}
+
+TEST_F(ThreadPoolTest, QueueingAnItemThatIsStillQueuedIsRefused)
+{
+    ASSERT_TRUE(ThreadPool::initiate(2));
+    occupyWorkers(2);
+    std::vector<char> trace;
+    std::mutex mutex;
+    Reference<TracingItem> a(new TracingItem('A', &trace, &mutex, &m_release));
+    Reference<TracingItem> b(new TracingItem('B', &trace, &mutex, nullptr));
+    ThreadPool::addWorkItem(a.get());
+    ThreadPool::addWorkItem(b.get());
+    ThreadPool::addWorkItem(b.get()); // b links to a: still queued
+    ThreadPool::addWorkItem(Reference<WorkItem>());
+    ThreadPool::wait();
+    EXPECT_EQ((std::vector<char>{'B', 'A'}), trace);
+
+    std::string text = log();
+    EXPECT_NE(std::string::npos, text.find("ThreadPool::addWorkItem +")) << text;
+    EXPECT_NE(std::string::npos, text.find("\tworkItem->getNext() == 0\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("\tworkItem != 0\n")) << text;
+}
+
+TEST_F(ThreadPoolTest, QueueingWithoutAPoolIsReportedAndRefused)
+{
+    ASSERT_TRUE(ThreadPool::initiate(2));
+    ThreadPool::terminate();
+    std::vector<char> trace;
+    std::mutex mutex;
+    Reference<TracingItem> a(new TracingItem('A', &trace, &mutex, nullptr));
+    ThreadPool::addWorkItem(a.get());
+    ThreadPool::wait();
+    EXPECT_TRUE(trace.empty());
+    EXPECT_TRUE(a->getNext() == nullptr);
+    std::string text = log();
+    EXPECT_NE(std::string::npos, text.find("\t!rep::threads.empty()\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("\trep::criticalSection != 0\n")) << text;
+}
+
+TEST_F(ThreadPoolTest, ANonPositiveThreadCountFails)
+{
+    EXPECT_FALSE(ThreadPool::initiate(0));
+    EXPECT_EQ(0, ThreadPool::getThreadCount());
+    std::string text = log();
+    EXPECT_NE(std::string::npos, text.find("ThreadPool::initiate +")) << text;
+    EXPECT_NE(std::string::npos, text.find("\tthreadCount > 0\n")) << text;
+}
+
+TEST_F(ThreadPoolTest, TerminateJoinsWorkersAndDropsQueuedChainsUnrun)
+{
+    ASSERT_TRUE(ThreadPool::initiate(1));
+    occupyWorkers(1);
+    std::vector<char> trace;
+    std::mutex mutex;
+    int destroyedBefore = TracingItem::s_destroyed.load();
+    // Only the queue holds C.
+    ThreadPool::addWorkItem(new TracingItem('C', &trace, &mutex, nullptr));
+
+    // The only worker is stopped before it is let go, so it never takes C.
+    std::thread releaser([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        m_release = true;
+    });
+    ThreadPool::terminate();
+    releaser.join();
+
+    EXPECT_EQ(0, ThreadPool::getThreadCount());
+    EXPECT_TRUE(trace.empty());
+    EXPECT_EQ(destroyedBefore + 1, TracingItem::s_destroyed.load());
+
+    // The pool starts again afresh.
+    ASSERT_TRUE(ThreadPool::initiate(2));
+    EXPECT_TRUE(ThreadPool::isEmpty());
+}
