@@ -1,4 +1,7 @@
+#include "productionart.h"
+
 #include <cstdio>
+#include <string>
 
 // Generates the binary assets of data/ into the directory given as the argument.
 int main(int argc, char** argv)
@@ -8,6 +11,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: contentbuilder DATA_DIR\n");
         return 1;
     }
-    (void)argv;
-    return 0;
+    std::string data = argv[1];
+
+    bool ok = true;
+    ok = buildProductionArt(data) && ok;
+    return ok ? 0 : 1;
 }

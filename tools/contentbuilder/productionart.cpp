@@ -1,0 +1,12 @@
+#include "productionart.h"
+
+#include "dialogpicture.h"
+#include "gradient.h"
+
+bool buildProductionArt(const std::string& dataDirectory)
+{
+    std::vector<unsigned char> gradient = buildIntroGradient();
+    bool ok = writeBinaryFile(dataDirectory + "/intro_gradient.grad", gradient);
+    ok = writeIndexedPng(dataDirectory + "/settings.png", paintDialogPicture(gradient)) && ok;
+    return ok;
+}
