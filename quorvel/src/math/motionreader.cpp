@@ -1,0 +1,146 @@
+#include "math/envelope.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace
+{
+const int LINE_SIZE = 256;
+// Room reserved up front; the channel count comes from the file.
+const int MAX_RESERVED_CHANNELS = 64;
+
+class MotionFile
+{
+public:
+    explicit MotionFile(const std::string& fileName) : m_file(std::fopen(fileName.c_str(), "r")) {}
+    ~MotionFile()
+    {
+        if (m_file)
+            std::fclose(m_file);
+    }
+    MotionFile(const MotionFile&) = delete;
+    MotionFile& operator=(const MotionFile&) = delete;
+
+    FILE* get() const { return m_file; }
+
+private:
+    FILE* m_file;
+};
+
+// Reads the next line; false at the end of the file.
+bool nextLine(FILE* file, char* line)
+{
+    return readMotionLine(file, line, LINE_SIZE) >= 0;
+}
+
+void parseKey(const char* line, EnvelopeKey* key)
+{
+    std::sscanf(line, "%*s %f %f %d %f %f %f %f %f %f %f", &key->m_value, &key->m_time, &key->m_spantype,
+                &key->m_tension, &key->m_continuity, &key->m_bias, &key->m_params[0], &key->m_params[1],
+                &key->m_params[2], &key->m_params[3]);
+}
+
+// One channel's envelope block, after its "{ Envelope" and key-count lines.
+// False when the file ends before the closing "}".
+bool readEnvelopeBody(FILE* file, Envelope* envelope)
+{
+    char line[LINE_SIZE];
+    while (nextLine(file, line))
+    {
+        if (std::strstr(line, "Key "))
+        {
+            EnvelopeKey* key = new EnvelopeKey();
+            parseKey(line, key);
+            envelope->addKey(key);
+        }
+        else if (std::strstr(line, "Behaviors "))
+        {
+            int pre = envelope->getPreBehavior();
+            int post = envelope->getPostBehavior();
+            std::sscanf(line, "%*s %d %d", &pre, &post);
+            envelope->setBehaviors(pre, post);
+        }
+        else if (std::strchr(line, '}'))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+}
+
+int readMotionLine(FILE* file, char* buffer, int size)
+{
+    if (!buffer || size <= 0 || !file)
+        return 0;
+    std::memset(buffer, 0, static_cast<size_t>(size));
+
+    int c = std::fgetc(file);
+    if (c == EOF)
+        return -1;
+    int length = 0;
+    while (c != EOF && c != '\n')
+    {
+        // Characters beyond the buffer are dropped with the rest of the line.
+        if (length < size - 1)
+            buffer[length++] = static_cast<char>(c);
+        c = std::fgetc(file);
+    }
+    // The white space after the line: blank lines and the next line's indent.
+    while ((c = std::fgetc(file)) != EOF)
+    {
+        if (!std::isspace(c))
+        {
+            std::ungetc(c, file);
+            break;
+        }
+    }
+
+    char* cr = std::strchr(buffer, '\r');
+    if (cr)
+        *cr = '\0';
+    return length;
+}
+
+bool loadMotion(const std::string& fileName, std::vector<Reference<Envelope>>& envelopes)
+{
+    MotionFile motion(fileName);
+    FILE* file = motion.get();
+    if (!file)
+        return false;
+
+    char line[LINE_SIZE];
+    if (!nextLine(file, line) || !std::strstr(line, "LWMO"))
+        return false;
+
+    int channels = 0;
+    for (;;)
+    {
+        if (!nextLine(file, line) || std::ferror(file))
+            return false;
+        if (std::strstr(line, "NumChannels "))
+        {
+            if (std::feof(file) || std::sscanf(line, "%*s %d", &channels) != 1)
+                return false;
+            break;
+        }
+    }
+    if (channels < 0)
+        return false;
+
+    envelopes.clear();
+    envelopes.reserve(static_cast<size_t>(channels < MAX_RESERVED_CHANNELS ? channels : MAX_RESERVED_CHANNELS));
+    for (int i = 0; i < channels; ++i)
+    {
+        Reference<Envelope> envelope = new Envelope();
+        envelopes.push_back(envelope);
+        bool ok = nextLine(file, line) && std::strstr(line, "Channel ") && nextLine(file, line) &&
+                  std::strstr(line, "{ Envelope") && nextLine(file, line) && readEnvelopeBody(file, envelope.get());
+        if (!ok)
+        {
+            envelopes.clear();
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,123 @@
+#include "math/envelope.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+namespace
+{
+std::string writeText(const std::string& name, const std::string& text)
+{
+    std::string path = testsupport::makeTempDir("motion_" + name) + "/motion.mot";
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    return path;
+}
+
+const char* const TWO_CHANNELS = "LWMO\n"
+                                 "3\n"
+                                 "\n"
+                                 "NumChannels 2\n"
+                                 "Channel 0\n"
+                                 "{ Envelope\n"
+                                 "  2\n"
+                                 "  Key 0 0 3 0 0 0 0 0 0 0\n"
+                                 "  Key 10 2.5 3 0 0 0 0 0 0 0\n"
+                                 "  Behaviors 1 2\n"
+                                 "}\n"
+                                 "Channel 1\r\n"
+                                 "{ Envelope\r\n"
+                                 "  1\r\n"
+                                 "  Key 4.5 1 0 0.5\r\n"
+                                 "}\r\n";
+}
+
+TEST(MotionReaderTest, ReadsOneEnvelopePerChannel)
+{
+    std::vector<Reference<Envelope>> envelopes;
+    ASSERT_TRUE(loadMotion(writeText("good", TWO_CHANNELS), envelopes));
+    ASSERT_EQ(2u, envelopes.size());
+    EXPECT_EQ(2, envelopes[0]->getNumKeys());
+    EXPECT_EQ(Envelope::EB_CONSTANT, envelopes[0]->getPreBehavior());
+    EXPECT_EQ(Envelope::EB_REPEAT, envelopes[0]->getPostBehavior());
+    // Times as read, no unit conversion.
+    EXPECT_EQ(2.5f, envelopes[0]->getEndTime());
+    EXPECT_FLOAT_EQ(5.0f, envelopes[0]->evaluate(1.25f));
+
+    EnvelopeKey* key = envelopes[1]->getFirstKey();
+    ASSERT_NE(nullptr, key);
+    EXPECT_EQ(4.5f, key->m_value);
+    EXPECT_EQ(1.0f, key->m_time);
+    EXPECT_EQ(EnvelopeKey::ST_TCB, key->m_spantype);
+    EXPECT_EQ(0.5f, key->m_tension);
+    // Fields missing from the line keep their defaults.
+    EXPECT_EQ(0.0f, key->m_continuity);
+    EXPECT_EQ(0.0f, key->m_params[3]);
+}
+
+TEST(MotionReaderTest, MalformedFilesFailWithoutHanging)
+{
+    std::string full(TWO_CHANNELS);
+    // Failures inside a channel leave the list empty; earlier ones leave it alone.
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        bool insideChannels;
+    } cases[] = {
+        {"empty", "", false},
+        {"no header", "LWSC\nNumChannels 1\n", false},
+        {"no channel count", "LWMO\n3\nChannel 0\n", false},
+        {"count on the last line", "LWMO\nNumChannels 0\n", false},
+        {"missing Channel line", "LWMO\nNumChannels 1\n{ Envelope\n1\nKey 1 0\n}\n", true},
+        {"missing Envelope line", "LWMO\nNumChannels 1\nChannel 0\n1\nKey 1 0\n}\n", true},
+        {"ends inside the first envelope", full.substr(0, full.find("Behaviors")), true},
+        {"ends before the key count", full.substr(0, full.find("  2\n")), true},
+        {"ends inside the last envelope", full.substr(0, full.size() - 3), true},
+        {"fewer channels than counted", "LWMO\nNumChannels 3\nChannel 0\n{ Envelope\n1\nKey 1 0\n}\n", true},
+        {"empty first line", "\nLWMO\n", false},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<Reference<Envelope>> envelopes;
+        envelopes.push_back(new Envelope());
+        EXPECT_FALSE(loadMotion(writeText("bad", c.text), envelopes)) << c.name;
+        EXPECT_EQ(c.insideChannels ? 0u : 1u, envelopes.size()) << c.name;
+    }
+    std::vector<Reference<Envelope>> envelopes;
+    EXPECT_FALSE(loadMotion("no/such/file.mot", envelopes));
+}
+
+TEST(MotionReaderTest, HugeChannelCountFailsWithoutReservingIt)
+{
+    std::vector<Reference<Envelope>> envelopes;
+    EXPECT_FALSE(loadMotion(writeText("huge", "LWMO\nNumChannels 2000000000\nChannel 0\n"), envelopes));
+    EXPECT_FALSE(loadMotion(writeText("negative", "LWMO\nNumChannels -4\nChannel 0\n"), envelopes));
+}
+
+TEST(MotionReaderTest, LineReading)
+{
+    std::string longLine(400, 'a');
+    std::string path = writeText("lines", "first\r\n\n\n   second line\n" + longLine + "\nlast");
+    FILE* file = std::fopen(path.c_str(), "r");
+    ASSERT_NE(nullptr, file);
+    char buffer[256];
+    EXPECT_EQ(0, readMotionLine(file, nullptr, 256));
+    EXPECT_EQ(0, readMotionLine(file, buffer, 0));
+    // The length is measured before the carriage return is cut.
+    EXPECT_EQ(6, readMotionLine(file, buffer, 256));
+    EXPECT_STREQ("first", buffer);
+    // Blank lines and the next line's indent are skipped.
+    EXPECT_EQ(11, readMotionLine(file, buffer, 256));
+    EXPECT_STREQ("second line", buffer);
+    // An overlong line is cut to the buffer and its rest skipped.
+    EXPECT_EQ(255, readMotionLine(file, buffer, 256));
+    EXPECT_EQ(longLine.substr(0, 255), buffer);
+    EXPECT_EQ(4, readMotionLine(file, buffer, 256));
+    EXPECT_STREQ("last", buffer);
+    EXPECT_EQ(-1, readMotionLine(file, buffer, 256));
+    EXPECT_STREQ("", buffer);
+    std::fclose(file);
+}
