@@ -1,6 +1,7 @@
 #include "core/thread.h"
 
 #include "core/processor.h"
+#include "core/threadpinning.h"
 
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -16,6 +17,8 @@ Thread::~Thread()
 void* Thread::threadRoutine(void* object)
 {
     Thread* thread = static_cast<Thread*>(object);
+    // A creator raised to a higher priority must not hand it on.
+    ThreadPinning::restoreProcessPriority();
     {
         std::unique_lock<std::mutex> lock(thread->m_gateMutex);
         thread->m_threadId = static_cast<uint32_t>(syscall(SYS_gettid));

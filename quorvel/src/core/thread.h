@@ -8,7 +8,8 @@
 #include <pthread.h>
 
 // Runs the virtual run() on its own operating-system thread. Threads start
-// with the process's CPU mask, never the (possibly pinned) creator's mask.
+// with the process's CPU mask and nice value, never the (possibly pinned and
+// raised) creator's.
 class Thread : public Object
 {
 public:
