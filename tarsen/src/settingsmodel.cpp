@@ -1,0 +1,173 @@
+#include "settingsmodel.h"
+
+#include "app/applicationproperties.h"
+
+#include <cstdio>
+
+namespace
+{
+// Slider position p means the value at index p.
+const int MULTISAMPLING_VALUES[SettingsDialogModel::SLIDER_POSITIONS] = {1, 2, 4, 8, 16};
+const int ANISOTROPY_VALUES[SettingsDialogModel::SLIDER_POSITIONS] = {1, 2, 4, 8, 16};
+
+std::string sliderLabel(int value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%dx", value);
+    return text;
+}
+
+int clampPosition(int position)
+{
+    if (position < 0)
+        return 0;
+    if (position >= SettingsDialogModel::SLIDER_POSITIONS)
+        return SettingsDialogModel::SLIDER_POSITIONS - 1;
+    return position;
+}
+}
+
+bool isAspect(int width, int height, int n, int d)
+{
+    if (n == 0)
+        return false;
+    return height == static_cast<int>(static_cast<long long>(width) * d / n);
+}
+
+SettingsDialogModel::SettingsDialogModel(ApplicationProperties& settings)
+    : m_settings(settings),
+      m_selection(-1),
+      m_fullscreen(false),
+      m_alwaysOnTop(false),
+      m_alwaysOnTopEnabled(true),
+      m_verticalSync(false),
+      m_multisamplingEnabled(true),
+      m_multisamplingPosition(0),
+      m_multisamplingLabel("1x"),
+      m_anisotropyEnabled(true),
+      m_anisotropyPosition(0),
+      m_anisotropyLabel("1x")
+{
+}
+
+void SettingsDialogModel::addMode(int width, int height)
+{
+    char text[501];
+    std::snprintf(text, sizeof(text), "%d * %d", width, height);
+    m_modes.emplace_back(width, height);
+    m_items.emplace_back(text);
+}
+
+void SettingsDialogModel::initiate(const std::vector<DisplayModeInfo>& modes)
+{
+    m_modes.clear();
+    m_items.clear();
+    m_selection = -1;
+
+    for (const DisplayModeInfo& mode : modes)
+    {
+        if (int(m_modes.size()) >= MAX_MODES)
+            break;
+        int w = mode.width, h = mode.height;
+        if (w < 640 || h < 400)
+            continue;
+        if (!isAspect(w, h, 16, 9) && !isAspect(w, h, 16, 10))
+            continue;
+        if (mode.bitsPerPixel != m_settings.colorBits)
+            continue;
+        // Only consecutive duplicates are dropped.
+        if (!m_modes.empty() && m_modes.back().first == w && m_modes.back().second == h)
+            continue;
+        if (w == m_settings.width && h == m_settings.height)
+            m_selection = int(m_modes.size());
+        addMode(w, h);
+    }
+
+    // No exact size: the last mode of the same width.
+    if (m_selection < 0)
+    {
+        for (size_t i = 0; i < m_modes.size(); ++i)
+        {
+            if (m_modes[i].first != m_settings.width)
+                continue;
+            m_selection = int(i);
+            if (m_modes[i].second == m_settings.height)
+                break;
+        }
+    }
+
+    m_alwaysOnTop = m_settings.alwaysOnTop;
+    m_alwaysOnTopEnabled = true;
+    m_fullscreen = m_settings.fullscreen;
+    if (m_fullscreen)
+        m_alwaysOnTopEnabled = false;
+    m_verticalSync = m_settings.vsync;
+    m_title = m_settings.title;
+
+    m_multisamplingPosition = 0;
+    m_multisamplingEnabled = m_settings.samples != 1;
+    m_multisamplingLabel = sliderLabel(MULTISAMPLING_VALUES[0]);
+    m_anisotropyPosition = 0;
+    m_anisotropyEnabled = m_settings.anisotropy != 0;
+    m_anisotropyLabel = sliderLabel(ANISOTROPY_VALUES[0]);
+}
+
+void SettingsDialogModel::select(int item)
+{
+    m_selection = (item >= 0 && item < int(m_modes.size())) ? item : -1;
+}
+
+void SettingsDialogModel::setFullscreen(bool checked)
+{
+    m_fullscreen = checked;
+    if (checked)
+    {
+        m_alwaysOnTop = false;
+        m_alwaysOnTopEnabled = false;
+    }
+    else
+        m_alwaysOnTopEnabled = true;
+}
+
+void SettingsDialogModel::setAlwaysOnTop(bool checked)
+{
+    if (m_alwaysOnTopEnabled)
+        m_alwaysOnTop = checked;
+}
+
+void SettingsDialogModel::setVerticalSync(bool checked)
+{
+    m_verticalSync = checked;
+}
+
+int SettingsDialogModel::setMultisamplingPosition(int position)
+{
+    if (!m_multisamplingEnabled)
+        return m_multisamplingPosition;
+    m_multisamplingPosition = clampPosition(position);
+    m_multisamplingLabel = sliderLabel(MULTISAMPLING_VALUES[m_multisamplingPosition]);
+    return m_multisamplingPosition;
+}
+
+int SettingsDialogModel::setAnisotropyPosition(int position)
+{
+    if (!m_anisotropyEnabled)
+        return m_anisotropyPosition;
+    m_anisotropyPosition = clampPosition(position);
+    m_anisotropyLabel = sliderLabel(ANISOTROPY_VALUES[m_anisotropyPosition]);
+    return m_anisotropyPosition;
+}
+
+void SettingsDialogModel::run()
+{
+    if (m_selection >= 0 && m_selection < int(m_modes.size()))
+    {
+        m_settings.width = m_modes[m_selection].first;
+        m_settings.height = m_modes[m_selection].second;
+    }
+    m_settings.fullscreen = m_fullscreen;
+    m_settings.alwaysOnTop = m_alwaysOnTop;
+    m_settings.vsync = m_verticalSync;
+    m_settings.samples = MULTISAMPLING_VALUES[m_multisamplingPosition];
+    m_settings.anisotropy = ANISOTROPY_VALUES[m_anisotropyPosition];
+}

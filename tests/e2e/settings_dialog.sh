@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Drives the settings dialog through the X server as a person would (keys and
+# clicks) and checks what it stores. Argument: the build directory.
+set -uo pipefail
+BUILD=$1
+cd "$BUILD" || exit 1
+PROBE=$BUILD/tests/settingsdialogprobe
+OUT=$(mktemp -d)
+trap 'rm -rf "$OUT"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# run_probe NAME ACTION...: starts the probe, waits for its dialog, runs the
+# actions (a shell function name), and leaves the probe's output in $OUT/NAME.
+run_probe() {
+  local name=$1 action=$2
+  "$PROBE" >"$OUT/$name" 2>"$OUT/$name.err" &
+  local pid=$!
+  DLG=$(timeout 30 xdotool search --sync --onlyvisible --classname '^tarsen-settings$' | head -n 1)
+  if [ -z "$DLG" ]; then
+    fail "$name: no dialog window"
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    return
+  fi
+  xdotool windowfocus --sync "$DLG"
+  $action
+  if ! timeout 30 tail --pid="$pid" -f /dev/null; then
+    fail "$name: the dialog did not close"
+    kill "$pid" 2>/dev/null
+  fi
+  wait "$pid" || fail "$name: exit code $?"
+  cat "$OUT/$name.err"
+}
+
+expect_output() {
+  local name=$1 expected=$2
+  local got
+  got=$(cat "$OUT/$name")
+  [ "$got" = "$expected" ] || fail "$name: expected '$expected', got '$got'"
+}
+
+press_return() { xdotool key Return; }
+press_escape() { xdotool key Escape; }
+# Always on top, then Fullscreen (which clears it), the anisotropy slider to its
+# right end, then Run. Positions are the controls' centres in the window.
+change_and_run() {
+  xdotool mousemove --window "$DLG" 362 60 click 1
+  xdotool mousemove --window "$DLG" 362 40 click 1
+  xdotool mousemove --window "$DLG" 438 122 click 1
+  sleep 0.3
+  xdotool key Return
+}
+
+UNCHANGED="width=1280 height=720 fullscreen=0 alwaysOnTop=0 vsync=1 samples=1 anisotropy=1"
+
+run_probe run press_return
+expect_output run "result=1 $UNCHANGED"
+
+run_probe cancel press_escape
+expect_output cancel "result=0 $UNCHANGED"
+
+run_probe changes change_and_run
+expect_output changes "result=1 width=1280 height=720 fullscreen=1 alwaysOnTop=0 vsync=1 samples=1 anisotropy=16"
+
+# Without a display the dialog cannot be shown: that counts as Run.
+DISPLAY=:4711 timeout 30 "$PROBE" >"$OUT/nodisplay" 2>&1 || fail "nodisplay: exit code $?"
+expect_output nodisplay "result=1 $UNCHANGED"
+
+[ "$failures" -eq 0 ] && echo "settings dialog: all checks passed"
+exit "$failures"

@@ -1,0 +1,64 @@
+// Shows the settings dialog on the record the application fills and prints
+// the outcome, for the end-to-end dialog test. With "--screenshot PATH" it
+// saves the dialog's picture as a PNG and cancels.
+#include "settingsdialog.h"
+
+#include "app/applicationproperties.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace
+{
+std::string s_screenshotPath;
+
+void takeScreenshot(void*)
+{
+    Fl_Window* window = Fl::first_window();
+    if (!window)
+        return;
+    window->make_current();
+    int w = window->w(), h = window->h();
+    unsigned char* pixels = fl_read_image(nullptr, 0, 0, w, h);
+    if (pixels)
+    {
+        png_image png;
+        std::memset(&png, 0, sizeof(png));
+        png.version = PNG_IMAGE_VERSION;
+        png.width = w;
+        png.height = h;
+        png.format = PNG_FORMAT_RGB;
+        png_image_write_to_file(&png, s_screenshotPath.c_str(), 0, pixels, 0, nullptr);
+        delete[] pixels;
+    }
+    window->do_callback(); // Cancel
+}
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--screenshot") == 0)
+    {
+        s_screenshotPath = argv[2];
+        Fl::add_timeout(1.0, &takeScreenshot);
+    }
+    ApplicationProperties settings;
+    setDefaultProperties(settings);
+    settings.title = "Tarsen / Velmora";
+    settings.samples = 1;
+    settings.vsync = true;
+    settings.width = 1280;
+    settings.height = 720;
+    settings.anisotropy = 1;
+    bool result = showSettingsDialog(settings);
+    std::printf("result=%d width=%d height=%d fullscreen=%d alwaysOnTop=%d vsync=%d samples=%d anisotropy=%d\n",
+                result ? 1 : 0, settings.width, settings.height, settings.fullscreen ? 1 : 0,
+                settings.alwaysOnTop ? 1 : 0, settings.vsync ? 1 : 0, settings.samples, settings.anisotropy);
+    return 0;
+}
