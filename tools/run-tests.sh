@@ -15,6 +15,8 @@ export LSAN_OPTIONS="suppressions=$ROOT/tools/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$ROOT/tools/ubsan.supp"
 # Mesa's software renderer, with no sound card needed.
 export LIBGL_ALWAYS_SOFTWARE=1
+# Parallel test processes each get a small rasterizer pool instead of one per core.
+export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 
 cd "$BUILD"
