@@ -1,4 +1,6 @@
+#include "loadingimage.h"
 #include "productionart.h"
+#include "song/songbuilder.h"
 
 #include <cstdio>
 #include <string>
@@ -15,5 +17,7 @@ int main(int argc, char** argv)
 
     bool ok = true;
     ok = buildProductionArt(data) && ok;
+    ok = buildLoadingImage(data) && ok;
+    ok = buildSong(data) && ok;
     return ok ? 0 : 1;
 }

@@ -1,0 +1,108 @@
+// The file writers of the content tools.
+#include "audiowriter.h"
+#include "jpegwriter.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <jpeglib.h>
+#include <sndfile.h>
+#include <vector>
+
+TEST(AudioWriterTest, WritesOggVorbisThatReadsBackFrameExact)
+{
+    std::string dir = testsupport::makeTempDir("audiowriter");
+    const long frames = 44100 * 3 + 17;
+    std::vector<float> samples(frames * 2);
+    for (long n = 0; n < frames; ++n)
+    {
+        samples[2 * n] = 0.5f * std::sin(2.0f * 3.14159265f * 440.0f * n / 44100.0f);
+        samples[2 * n + 1] = 0.25f * std::sin(2.0f * 3.14159265f * 660.0f * n / 44100.0f);
+    }
+    std::string path = dir + "/tone.ogg";
+    ASSERT_TRUE(writeOggVorbis(path, samples.data(), frames, 2, 44100, 0.4));
+
+    SF_INFO info = {};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    ASSERT_NE(nullptr, file);
+    EXPECT_EQ(frames, info.frames);
+    EXPECT_EQ(2, info.channels);
+    std::vector<float> back(frames * 2);
+    EXPECT_EQ(frames, sf_readf_float(file, back.data(), frames));
+    sf_close(file);
+
+    double error = 0.0, energy = 0.0;
+    for (long i = 0; i < frames * 2; ++i)
+    {
+        error += (back[i] - samples[i]) * (back[i] - samples[i]);
+        energy += samples[i] * samples[i];
+    }
+    EXPECT_LT(error / energy, 0.01);
+}
+
+TEST(AudioWriterTest, RefusesEmptyInputAndUnwritablePaths)
+{
+    std::string dir = testsupport::makeTempDir("audiowriter_bad");
+    float samples[4] = {0, 0, 0, 0};
+    EXPECT_FALSE(writeOggVorbis(dir + "/a.ogg", nullptr, 2, 2, 44100, 0.4));
+    EXPECT_FALSE(writeOggVorbis(dir + "/b.ogg", samples, 0, 2, 44100, 0.4));
+    EXPECT_FALSE(writeOggVorbis(dir + "/missing/c.ogg", samples, 2, 2, 44100, 0.4));
+}
+
+TEST(JPEGWriterTest, WritesRGBTopRowFirst)
+{
+    std::string dir = testsupport::makeTempDir("jpegwriter");
+    const int width = 64, height = 32;
+    // Top half red, bottom half blue.
+    std::vector<unsigned char> rgb(width * height * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            unsigned char* p = &rgb[(y * width + x) * 3];
+            p[0] = y < height / 2 ? 220 : 10;
+            p[1] = 20;
+            p[2] = y < height / 2 ? 10 : 220;
+        }
+    std::string path = dir + "/picture.jpg";
+    ASSERT_TRUE(writeJPEG(path, rgb.data(), width, height, 90));
+
+    FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(nullptr, file);
+    jpeg_decompress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, file);
+    ASSERT_EQ(JPEG_HEADER_OK, jpeg_read_header(&info, TRUE));
+    jpeg_start_decompress(&info);
+    EXPECT_EQ(static_cast<JDIMENSION>(width), info.output_width);
+    EXPECT_EQ(static_cast<JDIMENSION>(height), info.output_height);
+    ASSERT_EQ(3, info.output_components);
+    std::vector<unsigned char> back(width * height * 3);
+    while (info.output_scanline < info.output_height)
+    {
+        JSAMPROW row = &back[info.output_scanline * width * 3];
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    std::fclose(file);
+
+    const unsigned char* top = &back[(4 * width + 8) * 3];
+    const unsigned char* bottom = &back[((height - 4) * width + 8) * 3];
+    EXPECT_GT(top[0], 180);
+    EXPECT_LT(top[2], 60);
+    EXPECT_GT(bottom[2], 180);
+    EXPECT_LT(bottom[0], 60);
+}
+
+TEST(JPEGWriterTest, RefusesEmptyInputAndUnwritablePaths)
+{
+    std::string dir = testsupport::makeTempDir("jpegwriter_bad");
+    unsigned char rgb[3] = {1, 2, 3};
+    EXPECT_FALSE(writeJPEG(dir + "/a.jpg", nullptr, 1, 1, 90));
+    EXPECT_FALSE(writeJPEG(dir + "/b.jpg", rgb, 0, 1, 90));
+    EXPECT_FALSE(writeJPEG(dir + "/missing/c.jpg", rgb, 1, 1, 90));
+}
