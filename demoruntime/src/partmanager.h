@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/reference.h"
+#include "part.h"
+
+#include <string>
+
+class Device;
+
+// The process-wide timeline: parts in attach order, each running while
+// start <= beat < stop.
+class PartManager
+{
+public:
+    struct TimedPart
+    {
+        TimedPart(const std::string& name, float start, float stop, const Reference<Part>& part)
+            : m_part(part), m_start(start), m_stop(stop), m_name(name)
+        {
+        }
+
+        Reference<Part> m_part;
+        float m_start;
+        float m_stop;
+        std::string m_name;
+    };
+
+    static void attachNamedPart(const char* name, Reference<Part> part, float start, float stop);
+    // Initiates every part in attach order; stops at the first failure.
+    static bool initiate();
+    // Updates and draws every part whose interval holds the beat. True when one
+    // ran, and for a negative beat.
+    static bool update(Reference<Device>& device, float beat, float delta);
+    // Terminates and releases every part, then empties the timeline.
+    static void terminate();
+};
