@@ -46,6 +46,9 @@ public:
     bool operator!=(const T* ptr) const { return m_ptr != ptr; }
     bool operator==(std::nullptr_t) const { return m_ptr == nullptr; }
     bool operator!=(std::nullptr_t) const { return m_ptr != nullptr; }
+    // Comparison with a literal 0, as with a plain pointer ("tex != 0").
+    bool operator==(int zero) const { return zero == 0 && m_ptr == nullptr; }
+    bool operator!=(int zero) const { return !(*this == zero); }
     bool operator==(const Reference& other) const { return m_ptr == other.m_ptr; }
     bool operator!=(const Reference& other) const { return m_ptr != other.m_ptr; }
     bool operator!() const { return m_ptr == nullptr; }
