@@ -40,12 +40,14 @@ bool canCreateVersionedContext(SDL_Window* window)
            hasExtension(extensions, "GLX_ARB_create_context_profile");
 }
 
-// The window system reports a failed context creation only as text.
+// The window system reports a failed context creation only as the text of
+// its X error: an unsupported version gives BadMatch or GLXBadFBConfig, an
+// unsupported profile GLXBadProfileARB.
 void logContextError(int major, int minor)
 {
     Logger* logger = Logger::getInstance();
     const char* error = SDL_GetError();
-    if (std::strstr(error, "BadMatch"))
+    if (std::strstr(error, "BadMatch") || std::strstr(error, "BadFBConfig"))
         logger->logf("ERROR_INVALID_VERSION_ARB for %d.%d", major, minor);
     else if (std::strstr(error, "BadProfile"))
         logger->logf("ERROR_INVALID_PROFILE_ARB for %d.%d", major, minor);

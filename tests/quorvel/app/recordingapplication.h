@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <functional>
 #include <string>
 #include <unistd.h>
@@ -66,6 +67,7 @@ public:
     }
     bool onInitiate() override
     {
+        keepDriverLoaded();
         calls.push_back({"onInitiate"});
         return initiateHook ? initiateHook() : true;
     }
@@ -87,6 +89,15 @@ public:
     void onActivate() override { record({"onActivate"}); }
     void onDeactivate() override { record({"onDeactivate"}); }
     void onResize(int width, int height) override { calls.push_back({"onResize", width, height}); }
+
+    // Mesa's software driver leaks a little (multisampled surfaces); it is
+    // unloaded when the display closes, and the leak checker can then no
+    // longer tell whose memory it was. Kept loaded, its leaks are matched by
+    // the suppressions for the driver.
+    static void keepDriverLoaded()
+    {
+        dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
 
     void record(const Call& call)
     {
