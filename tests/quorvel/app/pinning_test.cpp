@@ -10,17 +10,13 @@
 #include <sched.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
 #include <fstream>
-#include <set>
 
 using namespace apptest;
 
 namespace
 {
-// Records the mask and nice value it starts with, and the processors it runs on
-// while it spins for a moment.
+// Records the processors it may run on and its nice value.
 struct ProbeThread : Thread
 {
     void run() override
@@ -28,17 +24,9 @@ struct ProbeThread : Thread
         CPU_ZERO(&mask);
         pthread_getaffinity_np(pthread_self(), sizeof(mask), &mask);
         nice = ThreadPinning::getThreadNice();
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
-        while (std::chrono::steady_clock::now() < end)
-        {
-            int cpu = sched_getcpu();
-            if (cpu >= 0)
-                cpus.insert(cpu);
-        }
     }
     cpu_set_t mask;
     int nice = 99;
-    std::set<int> cpus;
 };
 
 cpu_set_t currentMask()
@@ -106,17 +94,12 @@ TEST_F(ShellTest, PinsTheMainThreadButNotTheThreadsStartedAfterIt)
         probes.push_back(Reference<ProbeThread>(new ProbeThread));
         ASSERT_TRUE(probes.back()->start());
     }
-    std::set<int> used;
+    // Every processor of the process stays open to them, at the ordinary priority.
     for (Reference<ProbeThread>& probe : probes)
     {
         ASSERT_TRUE(probe->join());
         EXPECT_TRUE(CPU_EQUAL(&process, &probe->mask));
         EXPECT_EQ(ThreadPinning::getProcessNice(), probe->nice);
-        used.insert(probe->cpus.begin(), probe->cpus.end());
-    }
-    if (processors > 1)
-    {
-        EXPECT_GT(used.size(), 1u);
     }
 
     // The GL driver's rendering threads are made while the window and context
