@@ -1,0 +1,40 @@
+#include "gradientfile.h"
+
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+TEST(GradientFile, MissingFileGivesAGreyRampFromBlackToWhite)
+{
+    std::vector<unsigned char> gradient = loadGradient(testsupport::makeTempDir("gradient") + "/none.grad");
+    ASSERT_EQ(size_t(GRADIENT_BYTES), gradient.size());
+    for (int i = 0; i < GRADIENT_ENTRIES; ++i)
+    {
+        EXPECT_EQ(i, gradient[i * 3 + 0]);
+        EXPECT_EQ(i, gradient[i * 3 + 1]);
+        EXPECT_EQ(i, gradient[i * 3 + 2]);
+    }
+}
+
+TEST(GradientFile, ReadsTheFileAndZeroFillsWhatAShortOneLacks)
+{
+    std::string dir = testsupport::makeTempDir("gradient");
+    for (size_t size : {size_t(768), size_t(100), size_t(0), size_t(1000)})
+    {
+        std::string content;
+        for (size_t i = 0; i < size; ++i)
+            content.push_back(static_cast<char>((i * 7 + 3) & 0xff));
+        std::string path = dir + "/g" + std::to_string(size) + ".grad";
+        std::ofstream(path, std::ios::binary) << content;
+
+        std::vector<unsigned char> gradient = loadGradient(path);
+        ASSERT_EQ(size_t(GRADIENT_BYTES), gradient.size());
+        for (size_t i = 0; i < gradient.size(); ++i)
+        {
+            unsigned char expected = i < size ? static_cast<unsigned char>(content[i]) : 0;
+            ASSERT_EQ(expected, gradient[i]) << "size " << size << " byte " << i;
+        }
+    }
+}
