@@ -143,3 +143,32 @@ TEST_F(ShellTest, AContextVersionTheDriverLacksEndsStartUp)
                                         "createGLContext failed", "Got DESTROY message", "createWindow failed"}),
               lines);
 }
+
+TEST_F(ShellTest, ALaterContextVersionIsCreatedAndReportedWithTheReportsAssertion)
+{
+    auto app = std::make_unique<RecordingApplication>();
+    app->props().OpenGLVersion = OPENGL_VERSION_4_1;
+    int major = 0, minor = 0;
+    app->initiateHook = [&] {
+        glGetIntegerv(GL_MAJOR_VERSION, &major);
+        glGetIntegerv(GL_MINOR_VERSION, &minor);
+        return true;
+    };
+    app->update = [&](int) { app->quit(); };
+    ASSERT_TRUE(app->run());
+    EXPECT_GE(major * 10 + minor, 41);
+    app.reset();
+    std::vector<std::string> lines = logLines();
+    // The report itself is written for 3.3 and says so, then goes on.
+    int assertion = -1;
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        if (lines[i].find(" : checkExtensions +") != std::string::npos)
+            assertion = static_cast<int>(i);
+    }
+    ASSERT_GE(assertion, 0);
+    EXPECT_EQ("\tOPENGL_VERSION_3_3 == OpenGLVersion", lines[assertion + 1]);
+    EXPECT_TRUE(containsInOrder(lines, {"Create OpenGL context for version 4.1", "[driver]", "[extensions]",
+                                        "\tGLEW_VERSION_4_1", "[extensions]", "Application has quit"}));
+    EXPECT_EQ(0, countLines(lines, "\tGLEW_VERSION_3_3"));
+}
