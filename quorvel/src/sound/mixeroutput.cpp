@@ -1,5 +1,6 @@
 #include "sound/mixerstate.h"
 
+#include "core/threadpinning.h"
 #include "sound/sounderror.h"
 
 #include <algorithm>
@@ -98,6 +99,8 @@ bool isOnMixingThread()
 
 bool openMixerOutput(MixerState& state, int frequency, int bufferFrames)
 {
+    // The mixing thread made here must not inherit the main thread's pin.
+    ScopedProcessAffinity unpinned;
     // Only the audio part of SDL: the window layer brings up video on its own.
     SDL_AudioSpec obtained;
     SDL_zero(obtained);

@@ -4,6 +4,7 @@
 #include "core/reference.h"
 #include "core/thread.h"
 #include "core/threadpinning.h"
+#include "sound/sounddevice.h"
 
 #include <dirent.h>
 #include <pthread.h>
@@ -139,4 +140,29 @@ TEST(ScopedProcessAffinity, LiftsThePinWhileAliveAndPutsItBack)
     cpu_set_t after = currentMask();
     EXPECT_TRUE(CPU_EQUAL(&pinned, &after));
     Processor::restoreProcessAffinity();
+}
+
+TEST_F(ShellTest, TheMixingThreadOfTheSoundOutputIsNotPinned)
+{
+    const cpu_set_t& process = Processor::getProcessAffinity();
+    RecordingApplication app(true);
+    ASSERT_TRUE(app.initiate());
+    {
+        Reference<SoundDevice> device(new SoundDevice);
+        ASSERT_TRUE(device->initiate(app.getWindowHandle()));
+        expectPinned();
+        std::vector<pid_t> mixers = threadsNamed("SDLAudio");
+        EXPECT_FALSE(mixers.empty());
+        for (pid_t tid : mixers)
+        {
+            cpu_set_t mask;
+            CPU_ZERO(&mask);
+            ASSERT_EQ(0, sched_getaffinity(tid, sizeof(mask), &mask));
+            EXPECT_TRUE(CPU_EQUAL(&process, &mask)) << "thread " << tid;
+        }
+        device->shutdown();
+    }
+    app.terminate();
+    app.destroyGLContext();
+    app.destroyWindow();
 }
