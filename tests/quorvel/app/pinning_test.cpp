@@ -11,6 +11,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 
 using namespace apptest;
@@ -148,10 +149,17 @@ TEST_F(ShellTest, TheMixingThreadOfTheSoundOutputIsNotPinned)
     RecordingApplication app(true);
     ASSERT_TRUE(app.initiate());
     {
+        // Every thread the output starts (a new thread may not have its name yet).
+        std::vector<pid_t> before = threadsNamed("");
         Reference<SoundDevice> device(new SoundDevice);
         ASSERT_TRUE(device->initiate(app.getWindowHandle()));
         expectPinned();
-        std::vector<pid_t> mixers = threadsNamed("SDLAudio");
+        std::vector<pid_t> mixers;
+        for (pid_t tid : threadsNamed(""))
+        {
+            if (std::find(before.begin(), before.end(), tid) == before.end())
+                mixers.push_back(tid);
+        }
         EXPECT_FALSE(mixers.empty());
         for (pid_t tid : mixers)
         {
