@@ -1,0 +1,5 @@
+#include "scenegraph/drawable.h"
+
+Drawable::Drawable() : Node(NT_DRAWABLE) {}
+
+Drawable::~Drawable() {}

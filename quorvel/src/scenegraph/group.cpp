@@ -1,0 +1,5 @@
+#include "scenegraph/group.h"
+
+Group::Group() : Node(NT_GROUP) {}
+
+Group::~Group() {}
