@@ -1,0 +1,8 @@
+#version 330 core
+
+#include <include/materialvertex.glsl>
+
+void main()
+{
+    transformSurface();
+}

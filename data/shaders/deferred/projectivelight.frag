@@ -1,0 +1,12 @@
+#version 330 core
+
+#include <include/lighting.glsl>
+#include <include/projectivelight.glsl>
+
+void main()
+{
+    Surface surface;
+    if (!readSurface(surface))
+        discard;
+    fragColor = vec4(projectiveLight(surface), 0.0);
+}

@@ -1,0 +1,13 @@
+#version 330 core
+
+#include <include/lighting.glsl>
+#include <include/projectivelight.glsl>
+#include <include/shadowmap.glsl>
+
+void main()
+{
+    Surface surface;
+    if (!readSurface(surface))
+        discard;
+    fragColor = vec4(projectiveLight(surface) * shadowFactor(surface.position), 0.0);
+}

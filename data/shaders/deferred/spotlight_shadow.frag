@@ -1,0 +1,13 @@
+#version 330 core
+
+#include <include/lighting.glsl>
+#include <include/spotlight.glsl>
+#include <include/shadowmap.glsl>
+
+void main()
+{
+    Surface surface;
+    if (!readSurface(surface))
+        discard;
+    fragColor = vec4(spotLight(surface) * shadowFactor(surface.position), 0.0);
+}
