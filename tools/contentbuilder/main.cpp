@@ -1,4 +1,5 @@
 #include "loadingimage.h"
+#include "lighttextures.h"
 #include "productionart.h"
 #include "song/songbuilder.h"
 
@@ -19,5 +20,6 @@ int main(int argc, char** argv)
     ok = buildProductionArt(data) && ok;
     ok = buildLoadingImage(data) && ok;
     ok = buildSong(data) && ok;
+    ok = buildLightTextures(data) && ok;
     return ok ? 0 : 1;
 }
