@@ -8,22 +8,6 @@
 #include <cstdint>
 #include <vector>
 
-namespace
-{
-// The pool's checks compare references with a literal 0, as their log texts read.
-template <class T>
-bool operator==(const Reference<T>& reference, int /*null*/)
-{
-    return reference.get() == nullptr;
-}
-
-template <class T>
-bool operator!=(const Reference<T>& reference, int /*null*/)
-{
-    return reference.get() != nullptr;
-}
-}
-
 WorkItem::WorkItem() : m_time(0.0f), m_delta(0.0f), m_done(false) {}
 
 WorkItem::~WorkItem()
