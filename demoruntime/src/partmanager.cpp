@@ -12,21 +12,12 @@ std::vector<PartManager::TimedPart>& timeline()
     static std::vector<PartManager::TimedPart> parts;
     return parts;
 }
-
-// A precondition on a reference, reported in the written form "part != 0".
-#define QV_ASSERT_REFERENCE(condition, text)                                                        \
-    do                                                                                              \
-    {                                                                                               \
-        if (!(condition))                                                                           \
-            assertionFailed(__FILE__, qualifiedFunctionName(__PRETTY_FUNCTION__).c_str(), __LINE__, \
-                            text, true);                                                            \
-    } while (0)
 }
 
 void PartManager::attachNamedPart(const char* name, Reference<Part> part, float start, float stop)
 {
     QV_ASSERT(name != 0);
-    QV_ASSERT_REFERENCE(part != nullptr, "part != 0");
+    QV_ASSERT(part != 0);
     QV_ASSERT(stop > start);
     // Execution goes on after an assertion: an entry without a name or part
     // would crash later, so it is left out.
@@ -39,7 +30,7 @@ bool PartManager::initiate()
 {
     for (std::vector<TimedPart>::iterator it = timeline().begin(); it != timeline().end(); ++it)
     {
-        QV_ASSERT_REFERENCE(it->m_part != nullptr, "it->m_part != 0");
+        QV_ASSERT(it->m_part != 0);
         if (it->m_part == nullptr || !it->m_part->initiate())
         {
             Logger::getInstance()->logf("Unable to initiate %s", it->m_name.c_str());
@@ -70,7 +61,7 @@ void PartManager::terminate()
 {
     for (std::vector<TimedPart>::iterator it = timeline().begin(); it != timeline().end(); ++it)
     {
-        QV_ASSERT_REFERENCE(it->m_part != nullptr, "it->m_part != 0");
+        QV_ASSERT(it->m_part != 0);
         if (it->m_part != nullptr)
             it->m_part->terminate();
         it->m_part = nullptr;
