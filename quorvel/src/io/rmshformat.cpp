@@ -2,6 +2,7 @@
 
 #include "core/assert.h"
 #include "core/logger.h"
+#include "rend/primitivetype.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,9 +20,6 @@ const struct
 } ATTRIBUTE_SIZES[ATTRIBUTE_FLAG_COUNT] = {
     {AF_POSITION, 12}, {AF_NORMAL, 12}, {AF_TANGENT, 16}, {AF_TEXCOORD, 8}, {AF_COLOR, 4},
 };
-
-// Primitive types run from points (0) up to, excluding, this value.
-const int32_t PRIMITIVE_TYPE_COUNT = 14;
 
 // Data blocks are read piecewise, so a count that the stream cannot back
 // never makes the reader allocate more than the stream really holds.
@@ -195,7 +193,7 @@ bool readIndices(ChunkReader& reader, MeshData& mesh)
 
 bool isValidBin(const IndexBin& bin, const MeshData& mesh)
 {
-    if (bin.primitiveType < 0 || bin.primitiveType >= PRIMITIVE_TYPE_COUNT)
+    if (bin.primitiveType < PT_POINTS || bin.primitiveType >= PT_MAX_PRIMITIVE_TYPES)
         return false;
     if (bin.firstIndex < 0 || bin.indexCount < 0 ||
         static_cast<uint64_t>(bin.firstIndex) + static_cast<uint64_t>(bin.indexCount) > mesh.indexCount)
@@ -246,7 +244,7 @@ bool readBins(ChunkReader& reader, MeshData& mesh)
     for (uint32_t i = 0; i < binCount; ++i)
     {
         const IndexBin* bin = &bins[i];
-        QV_ASSERT(bin->primitiveType >= 0 && bin->primitiveType < PRIMITIVE_TYPE_COUNT);
+        QV_ASSERT(bin->primitiveType >= PT_POINTS && bin->primitiveType < PT_MAX_PRIMITIVE_TYPES);
         if (!isValidBin(*bin, mesh))
         {
             Logger::getInstance()->logf("Invalid index bin %u: first %d count %d vertices %d..%d primitive %d", i,

@@ -11,7 +11,7 @@ struct IndexBin
     int32_t indexCount;    // indices in the range
     int32_t minVertex;     // smallest vertex number the range refers to
     int32_t maxVertex;     // largest vertex number the range refers to (inclusive)
-    int32_t primitiveType; // a PrimitiveType value
+    int32_t primitiveType; // a PrimitiveType value, kept as a plain int as read from files
 };
 
 static_assert(sizeof(IndexBin) == 24, "IndexBin is the 24-byte file record");
