@@ -1,6 +1,7 @@
 #include "glcontext.h"
 
 #include "core/logger.h"
+#include "gldriverpin.h"
 #include "testsupport.h"
 
 #include <SDL.h>
@@ -92,6 +93,7 @@ bool GLContext::create(int width, int height)
     }
     // glewInit asks for the extension string the old way, which a core context refuses.
     drainGLErrors();
+    pinGLDriverLibraries();
     return true;
 }
 
