@@ -1,0 +1,65 @@
+#include "io/imageloader.h"
+
+#include "core/logger.h"
+#include "rend/texture1d.h"
+#include "rend/texture2d.h"
+#include "rend/texture3d.h"
+
+ImageLoader::ImageLoader(const std::string& extensions) : Loader(extensions) {}
+
+ImageLoader::~ImageLoader() {}
+
+Reference<Texture> ImageLoader::createTexture(const char* prefix, unsigned char* pixels, int width, int height,
+                                              int channels, PixelFormat format)
+{
+    Reference<Texture> result;
+    if (height < 2)
+    {
+        Logger::getInstance()->logf("%s: create Texture1D from resource (%dx%d %d)", prefix, width, height, channels);
+        Texture1D* texture = new Texture1D();
+        result = texture;
+        texture->create(width, format);
+        texture->bind();
+        texture->uploadData(0, pixels, 0);
+        texture->unbind();
+    }
+    else
+    {
+        Logger::getInstance()->logf("%s: create Texture2D from resource (%dx%d %d)", prefix, width, height, channels);
+        Texture2D* texture = new Texture2D();
+        result = texture;
+        texture->create(width, height, format);
+        texture->bind();
+        texture->uploadData(0, pixels, 0);
+        texture->unbind();
+    }
+    delete[] pixels;
+    return result;
+}
+
+Reference<Texture> ImageLoader::createTexture3D(const char* prefix, const std::string& file, int sliceHeight)
+{
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0, channels = 0;
+    PixelFormat format = PF_UNKNOWN;
+    if (!loadImage(file, pixels, width, height, channels, format))
+        return Reference<Texture>();
+    if (sliceHeight < 1 || sliceHeight > height)
+    {
+        Logger::getInstance()->logf("%s: slice height %d does not fit %s (%dx%d)", prefix, sliceHeight, file.c_str(),
+                                    width, height);
+        delete[] pixels;
+        return Reference<Texture>();
+    }
+    int depth = height / sliceHeight;
+    Logger::getInstance()->logf("%s: create Texture3D from resource (%dx%dx%d %d)", prefix, width, height, depth,
+                                channels);
+    Texture3D* texture = new Texture3D();
+    Reference<Texture> result(texture);
+    texture->create(width, sliceHeight, depth, format);
+    texture->bind();
+    texture->uploadData(0, pixels, 0);
+    texture->unbind();
+    delete[] pixels;
+    return result;
+}

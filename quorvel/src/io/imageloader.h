@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/reference.h"
+#include "io/loader.h"
+#include "rend/pixelformat.h"
+#include "rend/texture.h"
+
+#include <iosfwd>
+#include <string>
+
+// Images to textures. Decoded pixels are tightly packed 8-bit samples, the
+// bottom row of the picture first; the caller frees them with delete[].
+// Every load returns a null reference on failure.
+class ImageLoader : public Loader
+{
+public:
+    explicit ImageLoader(const std::string& extensions);
+    ~ImageLoader() override;
+
+    virtual Reference<Texture> loadTexture3D(const void* data, int size, int sliceHeight) = 0;
+    virtual Reference<Texture> loadTexture3D(std::istream& stream, int sliceHeight) = 0;
+    // The image is a vertical strip of slices of sliceHeight rows each;
+    // slice 0 is the bottom-most.
+    virtual Reference<Texture> loadTexture3D(const std::string& file, int sliceHeight) = 0;
+    virtual bool loadImage(const std::string& file, unsigned char*& pixels, int& width, int& height, int& channels,
+                           PixelFormat& format) = 0;
+    virtual Reference<Texture> load(const void* data, int size) = 0;
+    virtual Reference<Texture> load(std::istream& stream) = 0;
+    virtual Reference<Texture> load(const std::string& file) = 0;
+
+protected:
+    // A 1D texture for a single row, else a 2D texture, holding the pixels,
+    // which it frees. prefix opens the log line ("PNG", "JPEG").
+    static Reference<Texture> createTexture(const char* prefix, unsigned char* pixels, int width, int height,
+                                            int channels, PixelFormat format);
+    // The strip of slices as a 3D texture, through loadImage.
+    Reference<Texture> createTexture3D(const char* prefix, const std::string& file, int sliceHeight);
+};
+
+// Largest width or height an image may declare, and the largest decoded size
+// in bytes: a corrupt header must not make the loader allocate without bound.
+const int MAX_IMAGE_DIMENSION = 32768;
+const size_t MAX_IMAGE_BYTES = size_t(1) << 30;

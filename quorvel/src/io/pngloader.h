@@ -1,0 +1,28 @@
+#pragma once
+
+#include "io/imageloader.h"
+
+// PNG images through libpng: palette, grey, grey with alpha, RGB and RGBA at
+// any bit depth, transparency chunks as alpha, 16-bit samples cut to 8.
+class PNGLoader : public ImageLoader
+{
+public:
+    PNGLoader();
+    ~PNGLoader() override;
+
+    // Colour (or grey) samples become (value * alpha) >> 8 in every later decode.
+    void setPremultiply(bool premultiply) { m_premultiply = premultiply; }
+    bool getPremultiply() const { return m_premultiply; }
+
+    Reference<Texture> loadTexture3D(const void* data, int size, int sliceHeight) override;
+    Reference<Texture> loadTexture3D(std::istream& stream, int sliceHeight) override;
+    Reference<Texture> loadTexture3D(const std::string& file, int sliceHeight) override;
+    bool loadImage(const std::string& file, unsigned char*& pixels, int& width, int& height, int& channels,
+                   PixelFormat& format) override;
+    Reference<Texture> load(const void* data, int size) override;
+    Reference<Texture> load(std::istream& stream) override;
+    Reference<Texture> load(const std::string& file) override;
+
+private:
+    bool m_premultiply;
+};
