@@ -1,0 +1,238 @@
+#include "io/rawmeshloader.h"
+
+#include "core/gzstream.h"
+#include "core/logger.h"
+#include "io/rmshformat.h"
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace rmsh
+{
+namespace
+{
+std::istream* s_stream = nullptr;
+
+struct AttributeLayout
+{
+    AttributeFlag flag;
+    VertexSemantic semantic;
+    int components;
+};
+
+const AttributeLayout FILE_LAYOUT[ATTRIBUTE_FLAG_COUNT] = {
+    {AF_POSITION, VS_POSITION, 3}, {AF_NORMAL, VS_NORMAL, 3},     {AF_TANGENT, VS_TANGENT, 4},
+    {AF_TEXCOORD, VS_TEXCOORD, 2}, {AF_COLOR, VS_COLOR, 4},
+};
+
+IndexBin* copyBins(const MeshData& data)
+{
+    if (data.bins.empty())
+        return nullptr;
+    IndexBin* bins = new IndexBin[data.bins.size()];
+    std::memcpy(bins, data.bins.data(), data.bins.size() * sizeof(IndexBin));
+    return bins;
+}
+
+bool haveStream()
+{
+    if (s_stream)
+        return true;
+    Logger::getInstance()->log("No mesh stream to read from");
+    return false;
+}
+}
+
+void setStream(std::istream* stream)
+{
+    s_stream = stream;
+}
+
+void clearStream()
+{
+    s_stream = nullptr;
+}
+
+std::istream* createStream()
+{
+    s_stream = new std::istringstream();
+    return s_stream;
+}
+
+void deleteStream()
+{
+    delete s_stream;
+    s_stream = nullptr;
+}
+
+Reference<Mesh> load()
+{
+    if (!haveStream())
+        return Reference<Mesh>();
+    MeshData data;
+    if (readMeshData(*s_stream, data) != RS_COMPLETE)
+        return Reference<Mesh>();
+
+    Reference<VertexBuffer> vertexBuffer(new VertexBuffer());
+    vertexBuffer->setStride(getVertexSize(data.attributes));
+    int offset = 0;
+    for (const AttributeLayout& attribute : FILE_LAYOUT)
+    {
+        if (!(data.attributes & attribute.flag))
+            continue;
+        vertexBuffer->addAttribute(attribute.semantic, offset, attribute.components);
+        offset += getVertexSize(attribute.flag);
+    }
+    vertexBuffer->create();
+    vertexBuffer->bind();
+    vertexBuffer->bufferData(data.vertices.size(), data.vertices.data(), BU_STATIC_DRAW);
+    vertexBuffer->unbind();
+
+    Reference<IndexBuffer> indexBuffer(new IndexBuffer());
+    indexBuffer->setIndexSize(data.indexSize);
+    indexBuffer->create();
+    indexBuffer->bind();
+    indexBuffer->bufferData(data.indices.size(), data.indices.data(), BU_STATIC_DRAW);
+    indexBuffer->unbind();
+
+    Reference<Mesh> mesh(new Mesh());
+    mesh->setVertexBuffer(vertexBuffer);
+    mesh->setIndexBuffer(indexBuffer);
+    mesh->setIndexBins(copyBins(data), static_cast<int>(data.bins.size()));
+    return mesh;
+}
+
+Reference<SoftwareMesh> loadSW()
+{
+    Reference<SoftwareMesh> mesh(new SoftwareMesh());
+    if (!haveStream())
+        return mesh;
+    MeshData data;
+    ReadStage stage = readMeshData(*s_stream, data);
+    if (stage == RS_NOTHING)
+        return mesh;
+
+    const struct
+    {
+        AttributeFlag flag;
+        VertexSemantic semantic;
+    } semantics[] = {{AF_POSITION, VS_POSITION},
+                     {AF_NORMAL, VS_NORMAL},
+                     {AF_COLOR, VS_COLOR},
+                     {AF_TANGENT, VS_TANGENT},
+                     {AF_TEXCOORD, VS_TEXCOORD}};
+    unsigned attributes = 0;
+    for (const auto& s : semantics)
+    {
+        if (data.attributes & s.flag)
+            attributes |= 1u << s.semantic;
+    }
+    mesh->setAttributes(attributes);
+
+    const int vertexSize = getVertexSize(data.attributes);
+    std::vector<SoftwareMesh::Vertex>& vertices = mesh->getVertices();
+    vertices.reserve(data.vertexCount);
+    for (uint32_t v = 0; v < data.vertexCount; ++v)
+    {
+        SoftwareMesh::Vertex vertex;
+        std::memset(&vertex, 0, sizeof vertex);
+        const uint8_t* in = data.vertices.data() + static_cast<size_t>(v) * vertexSize;
+        void* targets[ATTRIBUTE_FLAG_COUNT] = {&vertex.position, &vertex.normal, vertex.tangent, &vertex.texCoord,
+                                               vertex.color};
+        for (int a = 0; a < ATTRIBUTE_FLAG_COUNT; ++a)
+        {
+            AttributeFlag flag = FILE_LAYOUT[a].flag;
+            if (!(data.attributes & flag))
+                continue;
+            int bytes = getVertexSize(flag);
+            std::memcpy(targets[a], in, bytes);
+            in += bytes;
+        }
+        vertices.push_back(vertex);
+    }
+    if (stage == RS_VERTICES)
+        return mesh;
+
+    std::vector<uint32_t>& indices = mesh->getIndices();
+    indices.reserve(data.indexCount);
+    for (uint32_t i = 0; i < data.indexCount; ++i)
+        indices.push_back(data.getIndex(i));
+    if (stage == RS_INDICES)
+        return mesh;
+
+    mesh->setIndexBins(copyBins(data), static_cast<int>(data.bins.size()));
+
+    size_t triangleCount = indices.size() / 3;
+    QV_ASSERT((triangleCount * 3) == indices.size());
+    std::vector<SoftwareMesh::Triangle>& triangles = mesh->getTriangles();
+    triangles.reserve(triangleCount);
+    for (size_t t = 0; t < triangleCount; ++t)
+    {
+        SoftwareMesh::Triangle triangle;
+        std::memset(&triangle, 0, sizeof triangle);
+        for (int corner = 0; corner < 3; ++corner)
+            triangle.vertices[corner] = indices[t * 3 + corner];
+        triangle.plane.setFromPoints(vertices[triangle.vertices[0]].position, vertices[triangle.vertices[1]].position,
+                                     vertices[triangle.vertices[2]].position);
+        triangles.push_back(triangle);
+    }
+    return mesh;
+}
+}
+
+namespace
+{
+// The file's stream: gzip when the name contains ".rmzh", plain otherwise.
+std::unique_ptr<std::istream> openMeshFile(const std::string& file)
+{
+    if (file.find(".rmzh") != std::string::npos)
+    {
+        std::unique_ptr<gzifstream> stream(new gzifstream(file.c_str()));
+        if (!stream->is_open())
+            return nullptr;
+        return stream;
+    }
+    std::unique_ptr<std::ifstream> stream(new std::ifstream(file, std::ios::in | std::ios::binary));
+    if (!stream->is_open())
+        return nullptr;
+    return stream;
+}
+}
+
+RAWMeshLoader::RAWMeshLoader() : MeshLoader("rmsh:rmzh") {}
+
+RAWMeshLoader::~RAWMeshLoader() {}
+
+Reference<Mesh> RAWMeshLoader::load(const void*, int)
+{
+    return Reference<Mesh>();
+}
+
+Reference<Mesh> RAWMeshLoader::load(std::istream& stream)
+{
+    rmsh::setStream(&stream);
+    Reference<Mesh> mesh = rmsh::load();
+    rmsh::clearStream();
+    return mesh;
+}
+
+Reference<Mesh> RAWMeshLoader::load(const std::string& file)
+{
+    std::unique_ptr<std::istream> stream = openMeshFile(file);
+    if (!stream)
+        return Reference<Mesh>();
+    return load(*stream);
+}
+
+Reference<SoftwareMesh> RAWMeshLoader::loadSoftwareMesh(const std::string& file)
+{
+    std::unique_ptr<std::istream> stream = openMeshFile(file);
+    if (!stream)
+        return Reference<SoftwareMesh>();
+    rmsh::setStream(stream.get());
+    Reference<SoftwareMesh> mesh = rmsh::loadSW();
+    rmsh::clearStream();
+    return mesh;
+}
