@@ -312,7 +312,19 @@ void GLTest::SetUp()
     Logger::destroyInstance();
     Logger::getInstance()->open(m_logPath);
 
-    ASSERT_TRUE(m_context.create()) << m_context.getError();
+    // A loaded machine now and then refuses a context; a second try settles it.
+    bool created = false;
+    std::string errors;
+    for (int attempt = 0; attempt < 3 && !created; ++attempt)
+    {
+        created = m_context.create();
+        if (!created)
+        {
+            errors += m_context.getError() + "; ";
+            SDL_Delay(200);
+        }
+    }
+    ASSERT_TRUE(created) << errors;
     ASSERT_TRUE(m_target.create(TARGET_SIZE, TARGET_SIZE));
     m_target.bind();
     drainGLErrors();

@@ -2,6 +2,7 @@
 
 #include "core/assert.h"
 #include "rend/deviceerror.h"
+#include "rend/mesh.h"
 #include "rend/vertexattributepointer.h"
 
 VertexArrayObject::VertexArrayObject() : m_ID(0), m_indexSize(2) {}
@@ -9,6 +10,12 @@ VertexArrayObject::VertexArrayObject() : m_ID(0), m_indexSize(2) {}
 VertexArrayObject::~VertexArrayObject()
 {
     destroy();
+    m_mesh = nullptr;
+}
+
+void VertexArrayObject::setMesh(const Reference<Mesh>& mesh)
+{
+    m_mesh = mesh;
 }
 
 bool VertexArrayObject::create()
@@ -30,6 +37,7 @@ void VertexArrayObject::destroy()
         QV_CHECK_GL("VertexArrayObject::destroy");
         m_ID = 0;
     }
+    m_mesh = nullptr;
 }
 
 bool VertexArrayObject::bind()
@@ -59,6 +67,16 @@ VertexArrayObjectBuilder::VertexArrayObjectBuilder() {}
 VertexArrayObjectBuilder::~VertexArrayObjectBuilder()
 {
     m_program = nullptr;
+}
+
+Reference<VertexArrayObject> VertexArrayObjectBuilder::buildVertexArrayObject(const Reference<Mesh>& mesh)
+{
+    QV_ASSERT(mesh != 0);
+    if (mesh == nullptr)
+        return buildVertexArrayObject(Reference<VertexBuffer>(), Reference<IndexBuffer>());
+    Reference<VertexArrayObject> vao = buildVertexArrayObject(mesh->getVertexBuffer(), mesh->getIndexBuffer());
+    vao->setMesh(mesh);
+    return vao;
 }
 
 Reference<VertexArrayObject> VertexArrayObjectBuilder::buildVertexArrayObject(const Reference<VertexBuffer>& vbo)

@@ -8,6 +8,8 @@
 
 #include <GL/glew.h>
 
+class Mesh;
+
 // Records once how one vertex buffer feeds a program and which element buffer
 // supplies the indices. It holds no reference to the buffers: their owner keeps
 // them alive while it draws with the object.
@@ -27,9 +29,13 @@ public:
     int getIndexSize() const { return m_indexSize; }
     GLuint getID() const { return m_ID; }
 
+    // Keeps the mesh the object was built from alive as long as the object.
+    void setMesh(const Reference<Mesh>& mesh);
+
 private:
     GLuint m_ID;
     int m_indexSize;
+    Reference<Mesh> m_mesh;
 };
 
 // Builds vertex array objects for one program by matching its attributes to a
@@ -46,6 +52,8 @@ public:
     Reference<VertexArrayObject> buildVertexArrayObject(const Reference<VertexBuffer>& vbo,
                                                         const Reference<IndexBuffer>& ibo);
     Reference<VertexArrayObject> buildVertexArrayObject(const Reference<VertexBuffer>& vbo);
+    // From the mesh's vertex and index buffers; the object keeps the mesh alive.
+    Reference<VertexArrayObject> buildVertexArrayObject(const Reference<Mesh>& mesh);
 
 private:
     Reference<Program> m_program;

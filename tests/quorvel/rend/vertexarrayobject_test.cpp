@@ -1,3 +1,4 @@
+#include "rend/mesh.h"
 #include "rend/vertexarrayobject.h"
 
 #include "glcontext.h"
@@ -258,4 +259,45 @@ TEST_F(VertexArrayTest, IndexSizeOtherThanTwoOrFourIsRefused)
     vao.destroy();
     EXPECT_EQ(0u, vao.getID());
     EXPECT_FALSE(glIsVertexArray(id));
+}
+
+TEST_F(VertexArrayTest, ObjectBuiltFromAMeshKeepsItAlive)
+{
+    const float quad[4][3] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    const unsigned short indices[6] = {0, 1, 2, 2, 3, 0};
+    Reference<Mesh> mesh = new Mesh();
+    mesh->setVertexBuffer(makeBuffer(12, {{VS_POSITION, 0, 3, VAT_FLOAT}}, quad, sizeof(quad)));
+    Reference<IndexBuffer> ib = new IndexBuffer();
+    ib->create();
+    ib->bind();
+    ib->bufferData(sizeof(indices), indices, BU_STATIC_DRAW);
+    ib->unbind();
+    mesh->setIndexBuffer(ib);
+    ib = nullptr;
+    Reference<Program> program = testsupport::makeProgram(
+        "#version 330 core\nin vec3 POSITION;\nout vec4 color;\n"
+        "void main() { color = vec4(1.0, 1.0, 0.0, 1.0); gl_Position = vec4(POSITION, 1.0); }\n",
+        fragmentSource());
+    ASSERT_TRUE(program != nullptr);
+    VertexArrayObjectBuilder builder;
+    builder.setProgram(program);
+    Reference<VertexArrayObject> vao = builder.buildVertexArrayObject(mesh);
+    EXPECT_EQ(2, vao->getIndexSize());
+    EXPECT_EQ(2, mesh->getReferenceCount());
+    Mesh* raw = mesh.get();
+    mesh = nullptr;
+    EXPECT_EQ(1, raw->getReferenceCount());
+
+    m_target.clear(0, 0, 0, 0);
+    m_target.bind();
+    program->bind();
+    vao->bind();
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+    vao->unbind();
+    program->unbind();
+    EXPECT_EQ((RGBA{255, 255, 0, 255}), m_target.pixel(30, 1));
+    int before = Object::getNumObjects();
+    vao->destroy();
+    EXPECT_LT(Object::getNumObjects(), before);
+    EXPECT_EQ("", logText());
 }
