@@ -1,5 +1,7 @@
 #pragma once
 
+#include "envelopecontrollers.h"
+
 #include "core/object.h"
 #include "core/reference.h"
 #include "math/envelope.h"
