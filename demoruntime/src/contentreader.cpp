@@ -1,0 +1,597 @@
+// The content list "data/demo.xml": song, render targets, programs, images
+// and meshes, each registered by name. The first error ends the reading.
+#include "contentreader.h"
+
+#include "contentnames.h"
+#include "core/logger.h"
+#include "programbuilders.h"
+#include "io/jpegloader.h"
+#include "io/pngloader.h"
+#include "io/rawmeshloader.h"
+#include "io/shaderloader.h"
+#include "rend/deviceerror.h"
+#include "rend/framebuffer.h"
+#include "rend/framebufferregistry.h"
+#include "rend/meshregistry.h"
+#include "rend/mesh.h"
+#include "rend/renderbuffer.h"
+#include "rend/texture2d.h"
+#include "rend/texturecube.h"
+#include "rend/textureregistry.h"
+#include "sound/song.h"
+#include "sound/sounddevice.h"
+
+#include <GL/glew.h>
+#include <cstdlib>
+#include <cstring>
+#include <tinyxml.h>
+#include <vector>
+
+namespace
+{
+void log(const char* text)
+{
+    Logger::getInstance()->log(text);
+}
+
+// Names for messages: an absent attribute prints as nothing.
+const char* text(const char* value)
+{
+    return value != nullptr ? value : "";
+}
+
+bool startsWith(const char* value, const char* prefix)
+{
+    return std::strncmp(value, prefix, std::strlen(prefix)) == 0;
+}
+
+// The optional sampler child of a texture element, applied to its state.
+// name is the texture's name in the framebuffer section, null in the textures section.
+bool readSampler(TiXmlElement* element, const char* name, TextureState& state)
+{
+    TiXmlElement* sampler = element->FirstChildElement("sampler");
+    if (sampler == nullptr)
+        return true;
+    Logger* logger = Logger::getInstance();
+    if (TiXmlElement* filtering = sampler->FirstChildElement("filtering"))
+    {
+        const char* mag = filtering->Attribute("mag");
+        const char* min = filtering->Attribute("min");
+        if (mag == nullptr && min == nullptr)
+        {
+            if (name != nullptr)
+                logger->logf("Unable to find filtering attributes for texture %s", name);
+            else
+                logger->log("Unable to find filtering attributes");
+            return false;
+        }
+        parseFilterModes(mag, min, state);
+    }
+    if (TiXmlElement* wrap = sampler->FirstChildElement("wrap"))
+    {
+        const char* s = wrap->Attribute("s");
+        const char* t = wrap->Attribute("t");
+        const char* r = wrap->Attribute("r");
+        if (s == nullptr && t == nullptr && r == nullptr)
+        {
+            if (name != nullptr)
+                logger->logf("Unable to find wrap attributes for texture %s", name);
+            else
+                logger->log("Unable to find wrap attributes");
+            return false;
+        }
+        parseWrapModes(s, t, r, state);
+    }
+    return true;
+}
+
+const char* const CUBE_FACE_SUFFIXES[] = {"_c00.png", "_c01.png", "_c02.png", "_c03.png", "_c04.png", "_c05.png"};
+const CubeSide CUBE_FACE_SIDES[] = {CS_POSITIVE_X, CS_NEGATIVE_X, CS_POSITIVE_Y,
+                                    CS_NEGATIVE_Y, CS_POSITIVE_Z, CS_NEGATIVE_Z};
+
+// A cube map from six PNG faces; null when a face cannot be read or differs
+// in size or format from the first.
+Reference<Texture> loadCubeMap(PNGLoader& loader, const std::string& base)
+{
+    Reference<TextureCube> cube;
+    int firstWidth = 0, firstHeight = 0;
+    PixelFormat firstFormat = PF_UNKNOWN;
+    for (int face = 0; face < 6; ++face)
+    {
+        std::string path = base + CUBE_FACE_SUFFIXES[face];
+        unsigned char* pixels = nullptr;
+        int width = 0, height = 0, channels = 0;
+        PixelFormat format = PF_UNKNOWN;
+        bool read = loader.loadImage(path, pixels, width, height, channels, format);
+        if (read && face == 0)
+        {
+            firstWidth = width;
+            firstHeight = height;
+            firstFormat = format;
+            cube = new TextureCube();
+            if (cube->create(width, height, format))
+            {
+                cube->bind();
+                TextureState state = cube->getTextureState();
+                state.magFilter = LINEAR;
+                state.minFilter = LINEAR;
+                state.wrapS = CLAMP_TO_EDGE;
+                state.wrapT = CLAMP_TO_EDGE;
+                state.wrapR = CLAMP_TO_EDGE;
+                cube->setTextureState(state);
+            }
+            else
+            {
+                read = false;
+                cube = nullptr;
+            }
+        }
+        else if (read && (width != firstWidth || height != firstHeight || format != firstFormat))
+        {
+            Logger::getInstance()->logf("Cube map face %s differs from the first face in size or format",
+                                        path.c_str());
+            read = false;
+        }
+        if (read)
+            cube->uploadData(CUBE_FACE_SIDES[face], 0, pixels, 0);
+        delete[] pixels;
+        if (!read)
+        {
+            if (cube != nullptr)
+                cube->unbind();
+            return Reference<Texture>();
+        }
+    }
+    cube->unbind();
+    return Reference<Texture>(cube.get());
+}
+}
+
+ContentReader::ContentReader(int windowWidth, int windowHeight, float anisotropy,
+                             const Reference<SoundDevice>& soundDevice)
+    : m_windowWidth(windowWidth), m_windowHeight(windowHeight), m_anisotropy(anisotropy), m_soundDevice(soundDevice),
+      m_songStart(0.0f), m_songStop(-1.0f), m_looping(false)
+{
+}
+
+ContentReader::~ContentReader() {}
+
+bool ContentReader::read(const std::string& file)
+{
+    Logger* logger = Logger::getInstance();
+    logger->beginSection("content");
+    bool ok = readDocument(file);
+    logger->endSection("content");
+    return ok;
+}
+
+bool ContentReader::readDocument(const std::string& file)
+{
+    TiXmlDocument document;
+    if (!document.LoadFile(file.c_str()))
+    {
+        Logger::getInstance()->logf("Unable to load %s", file.c_str());
+        if (document.Error())
+            Logger::getInstance()->logf("XML: %s", document.ErrorDesc());
+        return false;
+    }
+    TiXmlElement* demo = document.FirstChildElement("demo");
+    if (demo == nullptr)
+    {
+        log("Unable to find demo element");
+        return false;
+    }
+    return readSong(demo) && readFramebuffers(demo) && readShaders(demo) && readTextures(demo) && readModels(demo);
+}
+
+bool ContentReader::readSong(TiXmlElement* demo)
+{
+    TiXmlElement* song = demo->FirstChildElement("song");
+    if (song == nullptr)
+    {
+        log("Unable to find song element");
+        return false;
+    }
+    const char* file = song->Attribute("file");
+    if (file == nullptr)
+    {
+        log("Song without file attribute");
+        return false;
+    }
+    // A tempo of 0 or below would stop the beat clock (or run it backwards).
+    int bpm = 0;
+    if (song->QueryIntAttribute("bpm", &bpm) != TIXML_SUCCESS || bpm <= 0)
+    {
+        log("Song without bpm attribute");
+        return false;
+    }
+
+    m_songStart = 0.0f;
+    m_songStop = -1.0f;
+    m_looping = false;
+    float start = 0.0f;
+    if (song->QueryFloatAttribute("start", &start) == TIXML_SUCCESS)
+    {
+        m_songStart = start;
+        float stop = 0.0f;
+        if (song->QueryFloatAttribute("stop", &stop) == TIXML_SUCCESS)
+        {
+            m_songStop = stop;
+            m_looping = parseBoolean(song->Attribute("looping"));
+        }
+        else
+        {
+            m_songStop = 0.0f;
+        }
+    }
+
+    m_song = m_soundDevice != nullptr ? m_soundDevice->loadSong(std::string("data/") + file) : Reference<Song>();
+    if (m_song == nullptr)
+    {
+        log("Unable to load song");
+        return false;
+    }
+    m_song->setBPM(bpm);
+    return true;
+}
+
+bool ContentReader::readFramebuffers(TiXmlElement* demo)
+{
+    TiXmlElement* framebuffers = demo->FirstChildElement("framebuffers");
+    if (framebuffers == nullptr)
+    {
+        log("Unable to find framebuffers element");
+        return false;
+    }
+    for (TiXmlElement* e = framebuffers->FirstChildElement("texture"); e; e = e->NextSiblingElement("texture"))
+        if (!readFramebufferTexture(e, false))
+            return false;
+    for (TiXmlElement* e = framebuffers->FirstChildElement("cubemap"); e; e = e->NextSiblingElement("cubemap"))
+        if (!readFramebufferTexture(e, true))
+            return false;
+    for (TiXmlElement* e = framebuffers->FirstChildElement("renderbuffer"); e;
+         e = e->NextSiblingElement("renderbuffer"))
+        if (!readRenderBuffer(e))
+            return false;
+    for (TiXmlElement* e = framebuffers->FirstChildElement("fbo"); e; e = e->NextSiblingElement("fbo"))
+        if (!readFramebuffer(e))
+            return false;
+    return true;
+}
+
+bool ContentReader::readFramebufferTexture(TiXmlElement* element, bool cube)
+{
+    Logger* logger = Logger::getInstance();
+    const char* name = element->Attribute("name");
+    const char* widthText = element->Attribute("width");
+    const char* heightText = element->Attribute("height");
+    const char* formatText = element->Attribute("format");
+    if (name == nullptr || widthText == nullptr || heightText == nullptr || formatText == nullptr)
+    {
+        logger->logf("Missing attributes in texture %s", text(name));
+        return false;
+    }
+    int width = m_windowWidth;
+    int height = m_windowHeight;
+    parseSize(widthText, heightText, width, height);
+    PixelFormat format = parsePixelFormat(formatText);
+    if (format == PF_UNKNOWN || width < 1 || height < 1)
+    {
+        logger->logf("Invalid attributes in texture %s", name);
+        return false;
+    }
+
+    Reference<Texture> texture;
+    if (cube)
+    {
+        Reference<TextureCube> cubeMap(new TextureCube());
+        if (cubeMap->create(width, height, format))
+            texture = cubeMap.get();
+    }
+    else
+    {
+        Reference<Texture2D> plain(new Texture2D());
+        if (plain->create(width, height, format))
+            texture = plain.get();
+    }
+    if (texture == nullptr)
+    {
+        logger->logf("Unable to create texture %s", name);
+        return false;
+    }
+
+    TextureState state = texture->getTextureState();
+    state.magFilter = NEAREST;
+    state.minFilter = NEAREST;
+    state.wrapS = CLAMP_TO_EDGE;
+    state.wrapT = CLAMP_TO_EDGE;
+    state.wrapR = CLAMP_TO_EDGE;
+    if (!cube)
+        state.compare = false;
+    if (!readSampler(element, name, state))
+        return false;
+    texture->bind();
+    texture->setTextureState(state);
+    texture->unbind();
+    TextureRegistry::add(name, texture);
+    return true;
+}
+
+bool ContentReader::readRenderBuffer(TiXmlElement* element)
+{
+    Logger* logger = Logger::getInstance();
+    const char* name = element->Attribute("name");
+    const char* widthText = element->Attribute("width");
+    const char* heightText = element->Attribute("height");
+    const char* formatText = element->Attribute("format");
+    if (name == nullptr || widthText == nullptr || heightText == nullptr || formatText == nullptr)
+    {
+        logger->logf("Missing attributes in renderbuffer %s", text(name));
+        return false;
+    }
+    int width = m_windowWidth;
+    int height = m_windowHeight;
+    parseSize(widthText, heightText, width, height);
+    PixelFormat format = parsePixelFormat(formatText);
+    if (format == PF_UNKNOWN || width < 1 || height < 1)
+    {
+        logger->logf("Invalid attributes in renderbuffer %s", name);
+        return false;
+    }
+    Reference<RenderBuffer> buffer(new RenderBuffer());
+    if (!buffer->create(width, height, format))
+    {
+        logger->logf("Unable to create renderbuffer %s", name);
+        return false;
+    }
+    TextureRegistry::add(name, Reference<Texture>(buffer.get()));
+    return true;
+}
+
+bool ContentReader::readFramebuffer(TiXmlElement* element)
+{
+    Logger* logger = Logger::getInstance();
+    Reference<Framebuffer> framebuffer(new Framebuffer());
+    const char* name = element->Attribute("name");
+    if (name == nullptr)
+    {
+        log("FBO without name");
+        return false;
+    }
+    for (TiXmlElement* a = element->FirstChildElement("attachment"); a; a = a->NextSiblingElement("attachment"))
+    {
+        const char* bufferName = a->Attribute("buffer");
+        const char* typeText = a->Attribute("type");
+        if (bufferName == nullptr || typeText == nullptr)
+        {
+            logger->logf("FBO %s attachment without buffer or type", name);
+            return false;
+        }
+        int type = parseAttachmentType(typeText);
+        if (type >= MAX_ATTACHMENTS)
+        {
+            logger->logf("FBO %s unknown attachment type %s", name, typeText);
+            return false;
+        }
+        Reference<Texture> texture = TextureRegistry::get(bufferName);
+        if (texture == nullptr)
+        {
+            logger->logf("Unable to find attachment %s FBO %s", bufferName, name);
+            return false;
+        }
+        framebuffer->addAttachment(static_cast<AttachmentType>(type), texture, 0, 0);
+    }
+    if (!framebuffer->create())
+    {
+        logger->logf("Unable to create FBO %s", name);
+        return false;
+    }
+    FramebufferRegistry::add(name, framebuffer);
+    return true;
+}
+
+bool ContentReader::readShaders(TiXmlElement* demo)
+{
+    ShaderLoader loader;
+    loader.setBasePath("data/shaders/");
+    loader.setDumpPath("dump/");
+    TiXmlElement* shaders = demo->FirstChildElement("shaders");
+    if (shaders == nullptr)
+    {
+        log("Unable to find shaders element");
+        return false;
+    }
+    for (TiXmlElement* e = shaders->FirstChildElement("program"); e; e = e->NextSiblingElement("program"))
+        if (!readProgram(e, loader))
+            return false;
+    return true;
+}
+
+bool ContentReader::readProgram(TiXmlElement* element, ShaderLoader& loader)
+{
+    Logger* logger = Logger::getInstance();
+    const char* vert = element->Attribute("vert");
+    const char* geom = element->Attribute("geom");
+    const char* frag = element->Attribute("frag");
+    bool vertex = true, fragment = true, geometry = false;
+    if (vert != nullptr || geom != nullptr || frag != nullptr)
+    {
+        vertex = vert != nullptr && std::strcmp(vert, "yes") == 0;
+        geometry = geom != nullptr && std::strcmp(geom, "yes") == 0;
+        fragment = frag != nullptr && std::strcmp(frag, "yes") == 0;
+    }
+    const char* name = element->Attribute("name");
+    if (name == nullptr)
+    {
+        log("Program without name");
+        return false;
+    }
+
+    bool built;
+    if (TiXmlElement* feedback = element->FirstChildElement("feedback"))
+    {
+        VaryingBufferMode mode = parseVaryingBufferMode(feedback->Attribute("type"));
+        std::vector<const char*> varyings;
+        for (TiXmlElement* v = feedback->FirstChildElement("varying"); v; v = v->NextSiblingElement("varying"))
+        {
+            const char* varying = v->Attribute("name");
+            if (varying == nullptr)
+            {
+                logger->logf("Feedback varying without name %s", name);
+                return false;
+            }
+            varyings.push_back(varying);
+        }
+        built = buildFeedbackProgram(name, varyings.empty() ? nullptr : varyings.data(),
+                                     static_cast<int>(varyings.size()), mode, loader);
+    }
+    else if (vertex && fragment && !geometry)
+    {
+        built = buildProgram(name, loader);
+    }
+    else if (vertex && fragment && geometry)
+    {
+        built = buildGeometryProgram(name, loader);
+    }
+    else
+    {
+        logger->logf("Program without shaders %s", name);
+        return false;
+    }
+    if (!built)
+    {
+        logger->logf("Unable to load program %s", name);
+        return false;
+    }
+    return true;
+}
+
+bool ContentReader::readTextures(TiXmlElement* demo)
+{
+    Logger* logger = Logger::getInstance();
+    PNGLoader pngLoader;
+    JPEGLoader jpegLoader;
+    pngLoader.setPremultiply(false);
+    // The image decoders deliver tightly packed rows.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    CheckGLError(__FILE__, "DemoApplication::loadContentFromXML", __LINE__, nullptr);
+
+    TiXmlElement* textures = demo->FirstChildElement("textures");
+    if (textures == nullptr)
+    {
+        log("Unable to find textures element");
+        return false;
+    }
+    TiXmlElement* element = textures->FirstChildElement("image");
+    if (element == nullptr)
+        element = textures->FirstChildElement("cubemap");
+    for (; element != nullptr; element = element->NextSiblingElement())
+    {
+        const char* name = element->Attribute("name");
+        const char* file = element->Attribute("file");
+        if (name == nullptr || file == nullptr)
+        {
+            log("malformed image/cubemap element");
+            return false;
+        }
+        const char* kind = element->Value();
+        std::string path = std::string("data/textures/") + file;
+        Reference<Texture> texture;
+        if (startsWith(kind, "image"))
+        {
+            if (pngLoader.canLoad(path))
+            {
+                const char* premult = element->Attribute("premult");
+                pngLoader.setPremultiply(premult != nullptr && std::strcmp(premult, "yes") == 0);
+                texture = pngLoader.load(path);
+                pngLoader.setPremultiply(false);
+            }
+            else if (jpegLoader.canLoad(path))
+            {
+                texture = jpegLoader.load(path);
+            }
+            else
+            {
+                logger->logf("ERROR! Unable to find suitable loader for %s\n", path.c_str());
+            }
+        }
+        else if (startsWith(kind, "cubemap"))
+        {
+            texture = loadCubeMap(pngLoader, path);
+        }
+        if (texture == nullptr)
+        {
+            logger->logf("Unable to load image/cubemap %s\n", name);
+            return false;
+        }
+        TextureRegistry::add(name, texture);
+
+        TextureState state = texture->getTextureState();
+        TextureType type = texture->getType();
+        if (type == TEXTURE_1D)
+        {
+            state.magFilter = LINEAR;
+            state.minFilter = LINEAR;
+            state.wrapS = CLAMP_TO_EDGE;
+            state.wrapT = CLAMP_TO_EDGE;
+        }
+        else if (type == TEXTURE_2D)
+        {
+            state.magFilter = LINEAR;
+            state.minFilter = LINEAR_MIPMAP_LINEAR;
+            state.wrapS = REPEAT;
+            state.wrapT = REPEAT;
+        }
+        else if (type == TEXTURE_CUBE)
+        {
+            state.magFilter = LINEAR;
+            state.minFilter = LINEAR;
+            state.wrapS = CLAMP_TO_EDGE;
+            state.wrapT = CLAMP_TO_EDGE;
+            state.wrapR = CLAMP_TO_EDGE;
+        }
+        if (!readSampler(element, nullptr, state))
+            return false;
+
+        texture->bind();
+        texture->setTextureState(state);
+        if (type == TEXTURE_2D && m_anisotropy > 1.0f)
+        {
+            glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, m_anisotropy);
+            CheckGLError(__FILE__, "DemoApplication::loadContentFromXML", __LINE__, nullptr);
+        }
+        texture->unbind();
+        if (type == TEXTURE_2D)
+            static_cast<Texture2D*>(texture.get())->generateMipMaps();
+    }
+    return true;
+}
+
+bool ContentReader::readModels(TiXmlElement* demo)
+{
+    RAWMeshLoader loader;
+    TiXmlElement* models = demo->FirstChildElement("models");
+    if (models == nullptr)
+    {
+        log("Unable to find models element");
+        return false;
+    }
+    for (TiXmlElement* e = models->FirstChildElement("mesh"); e; e = e->NextSiblingElement("mesh"))
+    {
+        const char* name = e->Attribute("name");
+        const char* file = e->Attribute("file");
+        if (name == nullptr || file == nullptr)
+        {
+            log("Unable to find mesh attributes");
+            return false;
+        }
+        Reference<Mesh> mesh = loader.load(std::string("data/models/") + file);
+        if (mesh == nullptr)
+        {
+            Logger::getInstance()->logf("Unable to load mesh %s", file);
+            return false;
+        }
+        MeshRegistry::add(name, mesh);
+    }
+    return true;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/reference.h"
+
+#include <string>
+
+class ShaderLoader;
+class Song;
+class SoundDevice;
+class TiXmlElement;
+
+// Reads the content list (song, render targets, programs, images, meshes),
+// creates each resource and registers it by name. The reading is strict: the
+// first error ends it with a message in the log section "content", and what
+// was registered until then stays registered.
+class ContentReader
+{
+public:
+    // Render-target sizes follow the window; images get the anisotropy when it is above 1.
+    ContentReader(int windowWidth, int windowHeight, float anisotropy, const Reference<SoundDevice>& soundDevice);
+    ~ContentReader();
+
+    bool read(const std::string& file);
+
+    // The song and its start, stop and looping settings (start 0 and stop -1 when
+    // no start is given).
+    Reference<Song>& getSong() { return m_song; }
+    float getSongStart() const { return m_songStart; }
+    float getSongStop() const { return m_songStop; }
+    bool getLooping() const { return m_looping; }
+
+private:
+    bool readDocument(const std::string& file);
+    bool readSong(TiXmlElement* demo);
+    bool readFramebuffers(TiXmlElement* demo);
+    bool readFramebufferTexture(TiXmlElement* element, bool cube);
+    bool readRenderBuffer(TiXmlElement* element);
+    bool readFramebuffer(TiXmlElement* element);
+    bool readShaders(TiXmlElement* demo);
+    bool readProgram(TiXmlElement* element, ShaderLoader& loader);
+    bool readTextures(TiXmlElement* demo);
+    bool readModels(TiXmlElement* demo);
+
+    int m_windowWidth;
+    int m_windowHeight;
+    float m_anisotropy;
+    Reference<SoundDevice> m_soundDevice;
+    Reference<Song> m_song;
+    float m_songStart;
+    float m_songStop;
+    bool m_looping;
+};

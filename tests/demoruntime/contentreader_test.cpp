@@ -1,0 +1,643 @@
+// The content list reader on a real OpenGL context, with a small data set
+// written into a private directory.
+#include "audiowriter.h"
+#include "contentreader.h"
+#include "core/logger.h"
+#include "glcontext.h"
+#include "jpegwriter.h"
+#include "pngwriter.h"
+#include "rend/framebuffer.h"
+#include "rend/framebufferregistry.h"
+#include "rend/mesh.h"
+#include "rend/primitivetype.h"
+#include "rend/meshregistry.h"
+#include "rend/program.h"
+#include "rend/programregistry.h"
+#include "rend/renderbuffer.h"
+#include "rend/texture2d.h"
+#include "rend/texturecube.h"
+#include "rend/textureregistry.h"
+#include "rmshwriter.h"
+#include "sound/song.h"
+#include "sound/sounddevice.h"
+#include "testsupport.h"
+
+#include <GL/glew.h>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace
+{
+const char* const FLAT_VERT = "#version 330 core\n"
+                              "in vec3 POSITION;\n"
+                              "void main() { gl_Position = vec4(POSITION, 1.0); }\n";
+const char* const FLAT_FRAG = "#version 330 core\n"
+                              "out vec4 color;\n"
+                              "void main() { color = vec4(1.0); }\n";
+const char* const LIT_GEOM = "#version 330 core\n"
+                             "layout(points) in;\n"
+                             "layout(points, max_vertices = 1) out;\n"
+                             "void main() { gl_Position = gl_in[0].gl_Position; EmitVertex(); EndPrimitive(); }\n";
+const char* const CAPTURE_VERT = "#version 330 core\n"
+                                 "in vec3 POSITION;\n"
+                                 "out vec3 position;\n"
+                                 "void main() { position = POSITION; }\n";
+const char* const CAPTURE_GEOM = "#version 330 core\n"
+                                 "layout(points) in;\n"
+                                 "layout(points, max_vertices = 1) out;\n"
+                                 "in vec3 position[];\n"
+                                 "out vec3 moved;\n"
+                                 "void main() { moved = position[0] + vec3(1.0); EmitVertex(); EndPrimitive(); }\n";
+
+void writeText(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+ColorImage picture(int width, int height, int channels, unsigned char value)
+{
+    ColorImage image;
+    image.width = width;
+    image.height = height;
+    image.channels = channels;
+    image.pixels.assign(static_cast<size_t>(width) * height * channels, value);
+    return image;
+}
+
+// A content list from its sections; each argument is the whole element text.
+std::string demo(const std::string& song = "<song file=\"song.ogg\" bpm=\"140\"/>",
+                 const std::string& framebuffers = "<framebuffers/>", const std::string& shaders = "<shaders/>",
+                 const std::string& textures = "<textures/>", const std::string& models = "<models/>")
+{
+    return "<?xml version=\"1.0\"?>\n<demo>\n" + song + "\n" + framebuffers + "\n" + shaders + "\n" + textures +
+           "\n" + models + "\n</demo>\n";
+}
+
+std::string framebuffers(const std::string& inside)
+{
+    return "<framebuffers>" + inside + "</framebuffers>";
+}
+std::string shaders(const std::string& inside)
+{
+    return "<shaders>" + inside + "</shaders>";
+}
+std::string textures(const std::string& inside)
+{
+    return "<textures>" + inside + "</textures>";
+}
+std::string models(const std::string& inside)
+{
+    return "<models>" + inside + "</models>";
+}
+
+class ContentReaderTest : public testsupport::GLTest
+{
+protected:
+    static const int WINDOW_WIDTH = 160;
+    static const int WINDOW_HEIGHT = 90;
+
+    void SetUp() override
+    {
+        GLTest::SetUp();
+        m_previousDirectory = std::filesystem::current_path().string();
+        std::filesystem::current_path(tempDir());
+        makeDataSet();
+        if (getenv("SDL_AUDIODRIVER") == nullptr)
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+        m_soundDevice = new SoundDevice();
+        ASSERT_TRUE(m_soundDevice->initiate(nullptr));
+        initiateRegistries();
+    }
+
+    void TearDown() override
+    {
+        terminateRegistries();
+        m_song = nullptr;
+        m_soundDevice = nullptr;
+        std::filesystem::current_path(m_previousDirectory);
+        GLTest::TearDown();
+    }
+
+    void initiateRegistries()
+    {
+        TextureRegistry::initiate();
+        FramebufferRegistry::initiate();
+        ProgramRegistry::initiate();
+        MeshRegistry::initiate();
+    }
+    void terminateRegistries()
+    {
+        TextureRegistry::terminate();
+        FramebufferRegistry::terminate();
+        ProgramRegistry::terminate();
+        MeshRegistry::terminate();
+    }
+
+    void makeDataSet()
+    {
+        for (const char* dir : {"data", "data/shaders", "data/textures/cube", "data/models", "dump"})
+            std::filesystem::create_directories(dir);
+        std::vector<float> silence(2 * 4410, 0.0f);
+        for (size_t i = 0; i < silence.size(); ++i)
+            silence[i] = 0.1f * std::sin(0.05f * static_cast<float>(i));
+        ASSERT_TRUE(writeOggVorbis("data/song.ogg", silence.data(), 4410, 2, 44100, 0.3));
+
+        writeText("data/shaders/flat.vert", FLAT_VERT);
+        writeText("data/shaders/flat.frag", FLAT_FRAG);
+        writeText("data/shaders/lit.vert", FLAT_VERT);
+        writeText("data/shaders/lit.frag", FLAT_FRAG);
+        writeText("data/shaders/lit.geom", LIT_GEOM);
+        writeText("data/shaders/capture.vert", CAPTURE_VERT);
+        writeText("data/shaders/capture.geom", CAPTURE_GEOM);
+        writeText("data/shaders/broken.vert", "#version 330 core\nthis is not glsl\n");
+        writeText("data/shaders/broken.frag", FLAT_FRAG);
+
+        ASSERT_TRUE(writeColorPng("data/textures/wall.png", picture(8, 8, 4, 200)));
+        ASSERT_TRUE(writeColorPng("data/textures/row.png", picture(4, 1, 3, 90)));
+        ColorImage photo = picture(8, 8, 3, 120);
+        ASSERT_TRUE(writeJPEG("data/textures/photo.jpg", photo.pixels.data(), 8, 8, 90));
+        writeText("data/textures/picture.bmp", "BM");
+        for (int face = 0; face < 6; ++face)
+        {
+            std::string suffix = "_c0" + std::to_string(face) + ".png";
+            ASSERT_TRUE(writeColorPng("data/textures/cube/sky" + suffix, picture(4, 4, 3, 40 * face)));
+            // A face of another size, and a face of another format.
+            ASSERT_TRUE(writeColorPng("data/textures/cube/size" + suffix, picture(face == 3 ? 8 : 4, face == 3 ? 8 : 4, 3, 1)));
+            ASSERT_TRUE(writeColorPng("data/textures/cube/format" + suffix, picture(4, 4, face == 5 ? 4 : 3, 1)));
+            if (face < 4)
+            {
+                ASSERT_TRUE(writeColorPng("data/textures/cube/short" + suffix, picture(4, 4, 3, 1)));
+            }
+        }
+
+        rmshwriter::MeshSource source;
+        source.positions = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+        source.indices = {0, 1, 2};
+        source.bins = {rmshwriter::makeIndexBin(source.indices, 0, 3, PT_TRIANGLES)};
+        rmsh::MeshData mesh;
+        ASSERT_TRUE(rmshwriter::buildMeshData(source, mesh));
+        ASSERT_TRUE(rmshwriter::writeFile("data/models/triangle.rmsh", mesh));
+    }
+
+    bool read(const std::string& xml, float anisotropy = 0.0f)
+    {
+        writeText("data/demo.xml", xml);
+        clearLog();
+        ContentReader reader(WINDOW_WIDTH, WINDOW_HEIGHT, anisotropy, m_soundDevice);
+        bool ok = reader.read("data/demo.xml");
+        m_song = reader.getSong();
+        m_songStart = reader.getSongStart();
+        m_songStop = reader.getSongStop();
+        m_looping = reader.getLooping();
+        return ok;
+    }
+
+    // The reader's own lines inside its log section (one tab deep).
+    std::vector<std::string> readerLines()
+    {
+        std::vector<std::string> lines;
+        for (const std::string& line : logLines())
+            if (line.size() > 1 && line[0] == '\t' && line[1] != '\t')
+                lines.push_back(line.substr(1));
+        return lines;
+    }
+
+    std::string m_previousDirectory;
+    Reference<SoundDevice> m_soundDevice;
+    Reference<Song> m_song;
+    float m_songStart = 0.0f;
+    float m_songStop = 0.0f;
+    bool m_looping = false;
+};
+
+struct BrokenCase
+{
+    const char* what;
+    std::string xml;
+    // The reader's last message (loaders may log before it); empty lines in the
+    // message, written with a trailing line end, are ignored.
+    const char* message;
+};
+
+std::string lastMessage(const std::vector<std::string>& lines)
+{
+    for (size_t i = lines.size(); i-- > 0;)
+        if (!lines[i].empty() && lines[i] != "[content]")
+            return lines[i];
+    return "";
+}
+}
+
+TEST_F(ContentReaderTest, EveryBrokenContentListFailsWithItsMessageInsideTheContentSection)
+{
+    const std::string fbTexture = "<texture name=\"t\" width=\"16\" height=\"16\" format=\"rgba_8888\"/>";
+    const BrokenCase cases[] = {
+        {"not xml", "<demo><song", "XML: "},
+        {"no demo", "<show/>", "Unable to find demo element"},
+        {"no song", "<demo><framebuffers/></demo>", "Unable to find song element"},
+        {"song without file", demo("<song bpm=\"140\"/>"), "Song without file attribute"},
+        {"song without bpm", demo("<song file=\"song.ogg\"/>"), "Song without bpm attribute"},
+        {"song bpm not a number", demo("<song file=\"song.ogg\" bpm=\"fast\"/>"), "Song without bpm attribute"},
+        {"song bpm 0", demo("<song file=\"song.ogg\" bpm=\"0\"/>"), "Song without bpm attribute"},
+        {"song bpm negative", demo("<song file=\"song.ogg\" bpm=\"-140\"/>"), "Song without bpm attribute"},
+        {"song missing", demo("<song file=\"nothing.ogg\" bpm=\"140\"/>"), "Unable to load song"},
+        {"no framebuffers", demo("<song file=\"song.ogg\" bpm=\"140\"/>", "<fb/>"),
+         "Unable to find framebuffers element"},
+        {"texture without format", demo(std::string(), framebuffers("<texture name=\"t\" width=\"4\" height=\"4\"/>")),
+         "Missing attributes in texture t"},
+        {"texture without name", demo(std::string(), framebuffers("<texture width=\"4\" height=\"4\" format=\"red_8\"/>")),
+         "Missing attributes in texture "},
+        {"texture rgb_fp32", demo(std::string(), framebuffers("<texture name=\"t\" width=\"4\" height=\"4\" format=\"rgb_fp32\"/>")),
+         "Invalid attributes in texture t"},
+        {"texture format in capitals",
+         demo(std::string(), framebuffers("<texture name=\"t\" width=\"4\" height=\"4\" format=\"RGBA_8888\"/>")),
+         "Invalid attributes in texture t"},
+        {"texture width 0", demo(std::string(), framebuffers("<texture name=\"t\" width=\"0\" height=\"4\" format=\"red_8\"/>")),
+         "Invalid attributes in texture t"},
+        {"texture screen/0",
+         demo(std::string(), framebuffers("<texture name=\"t\" width=\"screen/0\" height=\"screen\" format=\"red_8\"/>")),
+         "Invalid attributes in texture t"},
+        {"texture screen/2 of a 1-pixel axis",
+         demo(std::string(), framebuffers("<texture name=\"t\" width=\"screen\" height=\"screen/200\" format=\"red_8\"/>")),
+         "Invalid attributes in texture t"},
+        {"cube map with a bad format",
+         demo(std::string(), framebuffers("<cubemap name=\"c\" width=\"8\" height=\"8\" format=\"depth_stencil\"/>")),
+         "Invalid attributes in texture c"},
+        {"texture filtering without attributes",
+         demo(std::string(), framebuffers("<texture name=\"t\" width=\"4\" height=\"4\" format=\"red_8\">"
+                                          "<sampler><filtering/></sampler></texture>")),
+         "Unable to find filtering attributes for texture t"},
+        {"texture wrap without attributes",
+         demo(std::string(), framebuffers("<texture name=\"t\" width=\"4\" height=\"4\" format=\"red_8\">"
+                                          "<sampler><wrap/></sampler></texture>")),
+         "Unable to find wrap attributes for texture t"},
+        {"renderbuffer without height",
+         demo(std::string(), framebuffers("<renderbuffer name=\"r\" width=\"4\" format=\"depth_24\"/>")),
+         "Missing attributes in renderbuffer r"},
+        {"renderbuffer bad format",
+         demo(std::string(), framebuffers("<renderbuffer name=\"r\" width=\"4\" height=\"4\" format=\"depth24\"/>")),
+         "Invalid attributes in renderbuffer r"},
+        {"renderbuffer screen/0",
+         demo(std::string(), framebuffers("<renderbuffer name=\"r\" width=\"screen\" height=\"screen/0\" format=\"depth_24\"/>")),
+         "Invalid attributes in renderbuffer r"},
+        {"fbo without name", demo(std::string(), framebuffers(fbTexture + "<fbo><attachment buffer=\"t\" type=\"color0\"/></fbo>")),
+         "FBO without name"},
+        {"attachment type color8",
+         demo(std::string(), framebuffers(fbTexture + "<fbo name=\"f\"><attachment buffer=\"t\" type=\"color8\"/></fbo>")),
+         "FBO f unknown attachment type color8"},
+        {"attachment of an unknown buffer",
+         demo(std::string(), framebuffers(fbTexture + "<fbo name=\"f\"><attachment buffer=\"u\" type=\"color0\"/></fbo>")),
+         "Unable to find attachment u FBO f"},
+        {"attachment of an image of the textures section",
+         demo(std::string(), framebuffers("<fbo name=\"f\"><attachment buffer=\"wall\" type=\"color0\"/></fbo>"), "<shaders/>",
+              textures("<image name=\"wall\" file=\"wall.png\"/>")),
+         "Unable to find attachment wall FBO f"},
+        {"attachment without buffer",
+         demo(std::string(), framebuffers(fbTexture + "<fbo name=\"f\"><attachment type=\"color0\"/></fbo>")),
+         "FBO f attachment without buffer or type"},
+        {"attachment without type",
+         demo(std::string(), framebuffers(fbTexture + "<fbo name=\"f\"><attachment buffer=\"t\"/></fbo>")),
+         "FBO f attachment without buffer or type"},
+        {"incomplete fbo",
+         demo(std::string(), framebuffers("<texture name=\"d\" width=\"4\" height=\"4\" format=\"depth_24\"/>"
+                                          "<fbo name=\"f\"><attachment buffer=\"d\" type=\"color0\"/></fbo>")),
+         "Unable to create FBO f"},
+        {"no shaders", demo(std::string(), "<framebuffers/>", "<programs/>"), "Unable to find shaders element"},
+        {"program without name", demo(std::string(), "<framebuffers/>", shaders("<program vert=\"yes\" frag=\"yes\"/>")),
+         "Program without name"},
+        {"program with only a geometry stage",
+         demo(std::string(), "<framebuffers/>", shaders("<program name=\"lit\" geom=\"yes\"/>")), "Program without shaders lit"},
+        {"program with vert yes and frag no",
+         demo(std::string(), "<framebuffers/>", shaders("<program name=\"flat\" vert=\"yes\" frag=\"no\"/>")),
+         "Program without shaders flat"},
+        {"program with stage flags in capitals",
+         demo(std::string(), "<framebuffers/>", shaders("<program name=\"flat\" vert=\"YES\" frag=\"yes\"/>")),
+         "Program without shaders flat"},
+        {"feedback varying without name",
+         demo(std::string(), "<framebuffers/>",
+              shaders("<program name=\"capture\"><feedback><varying name=\"moved\"/><varying/></feedback></program>")),
+         "Feedback varying without name capture"},
+        {"program that does not compile", demo(std::string(), "<framebuffers/>", shaders("<program name=\"broken\"/>")),
+         "Unable to load program broken"},
+        {"program without files", demo(std::string(), "<framebuffers/>", shaders("<program name=\"nothing\"/>")),
+         "Unable to load program nothing"},
+        {"no textures", demo(std::string(), "<framebuffers/>", "<shaders/>", "<images/>"), "Unable to find textures element"},
+        {"image without file", demo(std::string(), "<framebuffers/>", "<shaders/>", textures("<image name=\"wall\"/>")),
+         "malformed image/cubemap element"},
+        {"image of an unknown kind",
+         demo(std::string(), "<framebuffers/>", "<shaders/>", textures("<image name=\"p\" file=\"picture.bmp\"/>")),
+         "Unable to load image/cubemap p"},
+        {"image file missing", demo(std::string(), "<framebuffers/>", "<shaders/>", textures("<image name=\"m\" file=\"missing.png\"/>")),
+         "Unable to load image/cubemap m"},
+        {"mesh inside textures",
+         demo(std::string(), "<framebuffers/>", "<shaders/>",
+              textures("<image name=\"wall\" file=\"wall.png\"/><mesh name=\"tri\" file=\"triangle.rmsh\"/>")),
+         "Unable to load image/cubemap tri"},
+        {"cube map with a face missing",
+         demo(std::string(), "<framebuffers/>", "<shaders/>", textures("<cubemap name=\"c\" file=\"cube/short\"/>")),
+         "Unable to load image/cubemap c"},
+        {"cube map with a face of another size",
+         demo(std::string(), "<framebuffers/>", "<shaders/>", textures("<cubemap name=\"c\" file=\"cube/size\"/>")),
+         "Unable to load image/cubemap c"},
+        {"cube map with a face of another format",
+         demo(std::string(), "<framebuffers/>", "<shaders/>", textures("<cubemap name=\"c\" file=\"cube/format\"/>")),
+         "Unable to load image/cubemap c"},
+        {"image filtering without attributes",
+         demo(std::string(), "<framebuffers/>", "<shaders/>",
+              textures("<image name=\"wall\" file=\"wall.png\"><sampler><filtering/></sampler></image>")),
+         "Unable to find filtering attributes"},
+        {"image wrap without attributes",
+         demo(std::string(), "<framebuffers/>", "<shaders/>",
+              textures("<image name=\"wall\" file=\"wall.png\"><sampler><wrap/></sampler></image>")),
+         "Unable to find wrap attributes"},
+        {"no models", demo(std::string(), "<framebuffers/>", "<shaders/>", "<textures/>", "<meshes/>"),
+         "Unable to find models element"},
+        {"mesh without file", demo(std::string(), "<framebuffers/>", "<shaders/>", "<textures/>", models("<mesh name=\"tri\"/>")),
+         "Unable to find mesh attributes"},
+        {"mesh file missing",
+         demo(std::string(), "<framebuffers/>", "<shaders/>", "<textures/>", models("<mesh name=\"m\" file=\"missing.rmsh\"/>")),
+         "Unable to load mesh missing.rmsh"},
+    };
+    for (const BrokenCase& c : cases)
+    {
+        std::string xml = c.xml;
+        // An empty song argument stands for the valid song.
+        size_t empty = xml.find("<demo>\n\n");
+        if (empty != std::string::npos)
+            xml.replace(empty, 8, "<demo>\n<song file=\"song.ogg\" bpm=\"140\"/>\n");
+        terminateRegistries();
+        initiateRegistries();
+        EXPECT_FALSE(read(xml)) << c.what;
+        std::vector<std::string> lines = logLines();
+        ASSERT_FALSE(lines.empty()) << c.what;
+        EXPECT_EQ("[content]", lines.front()) << c.what;
+        EXPECT_EQ("[content]", lines.back()) << c.what;
+        // The parser's own description follows "XML: ".
+        std::string expected = c.message;
+        std::string got = lastMessage(readerLines());
+        if (expected == "XML: ")
+            got = got.substr(0, expected.size());
+        EXPECT_EQ(expected, got) << c.what << "\n" << logText();
+    }
+}
+
+TEST_F(ContentReaderTest, AMissingFileIsNamed)
+{
+    clearLog();
+    ContentReader reader(WINDOW_WIDTH, WINDOW_HEIGHT, 0.0f, m_soundDevice);
+    EXPECT_FALSE(reader.read("data/none.xml"));
+    std::vector<std::string> lines = readerLines();
+    ASSERT_EQ(2u, lines.size()) << logText();
+    EXPECT_EQ("Unable to load data/none.xml", lines[0]);
+    EXPECT_EQ(0u, lines[1].find("XML: ")) << lines[1];
+}
+
+TEST_F(ContentReaderTest, SongSettingsFollowStartStopAndLooping)
+{
+    struct Case
+    {
+        const char* attributes;
+        float start, stop;
+        bool looping;
+    };
+    const Case cases[] = {
+        {"", 0.0f, -1.0f, false},
+        {"start=\"16\" stop=\"32\" looping=\"yes\"", 16.0f, 32.0f, true},
+        {"start=\"16\" stop=\"32\" looping=\"Yes\"", 16.0f, 32.0f, true},
+        {"start=\"16\" stop=\"32\" looping=\"1\"", 16.0f, 32.0f, true},
+        {"start=\"16\" stop=\"32\" looping=\"TRUE\"", 16.0f, 32.0f, true},
+        {"start=\"16\" stop=\"32\" looping=\"on\"", 16.0f, 32.0f, false},
+        {"start=\"16\" stop=\"32\"", 16.0f, 32.0f, false},
+        // A start without a stop: stop 0 and no loop, whatever looping says.
+        {"start=\"16\" looping=\"yes\"", 16.0f, 0.0f, false},
+        {"start=\"x\" stop=\"32\" looping=\"yes\"", 0.0f, -1.0f, false},
+        {"stop=\"32\" looping=\"yes\"", 0.0f, -1.0f, false},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(read(demo(std::string("<song file=\"song.ogg\" bpm=\"140\" ") + c.attributes + "/>"))) << logText();
+        ASSERT_TRUE(m_song != nullptr);
+        EXPECT_EQ(140, m_song->getBPM());
+        EXPECT_EQ(c.start, m_songStart) << c.attributes;
+        EXPECT_EQ(c.stop, m_songStop) << c.attributes;
+        EXPECT_EQ(c.looping, m_looping) << c.attributes;
+    }
+}
+
+TEST_F(ContentReaderTest, RenderTargetsAreSizedMadeAndAttached)
+{
+    std::string list = framebuffers(
+        "<fbo name=\"gbuffer\">"
+        "  <attachment buffer=\"colour\" type=\"color0\"/>"
+        "  <attachment buffer=\"normals\" type=\"color1\"/>"
+        "  <attachment buffer=\"depth\" type=\"depth\"/>"
+        "</fbo>"
+        "<fbo name=\"replaced\">"
+        "  <attachment buffer=\"normals\" type=\"color0\"/>"
+        "  <attachment buffer=\"colour\" type=\"color0\"/>"
+        "  <attachment buffer=\"stencil\" type=\"depth_stencil\"/>"
+        "</fbo>"
+        "<renderbuffer name=\"stencil\" width=\"screen\" height=\"screen\" format=\"depth_stencil_24_8\"/>"
+        "<texture name=\"colour\" width=\"screen\" height=\"screen\" format=\"rgba_8888\"/>"
+        "<texture name=\"normals\" width=\"screen\" height=\"screen\" format=\"rgba_fp16\">"
+        "  <sampler><filtering mag=\"linear\" min=\"trilinear\"/><wrap s=\"repeat\" t=\"mirrored repeat\"/></sampler>"
+        "</texture>"
+        "<texture name=\"depth\" width=\"screen\" height=\"screen\" format=\"depth_24\"/>"
+        "<texture name=\"half\" width=\"screen/2\" height=\"screen/3\" format=\"red_8\"/>"
+        "<texture name=\"fixed\" width=\"64\" height=\"fullscreen\" format=\"red_fp16\"/>"
+        "<cubemap name=\"probe\" width=\"16\" height=\"16\" format=\"rgba_8888\"/>");
+    ASSERT_TRUE(read(demo(std::string("<song file=\"song.ogg\" bpm=\"140\"/>"), list))) << logText();
+
+    struct Size
+    {
+        const char* name;
+        int width, height;
+    };
+    for (const Size& s : {Size{"colour", 160, 90}, Size{"half", 80, 30}, Size{"fixed", 64, 90}, Size{"depth", 160, 90}})
+    {
+        Reference<Texture> texture = TextureRegistry::get(s.name);
+        ASSERT_TRUE(texture != nullptr) << s.name;
+        ASSERT_EQ(TEXTURE_2D, texture->getType()) << s.name;
+        Texture2D* plain = static_cast<Texture2D*>(texture.get());
+        EXPECT_EQ(s.width, plain->getWidth()) << s.name;
+        EXPECT_EQ(s.height, plain->getHeight()) << s.name;
+        // Render targets sample nearest, clamped, and depth without comparison.
+        const TextureState& state = texture->getTextureState();
+        EXPECT_EQ(NEAREST, state.minFilter) << s.name;
+        EXPECT_EQ(NEAREST, state.magFilter) << s.name;
+        EXPECT_EQ(CLAMP_TO_EDGE, state.wrapS) << s.name;
+        EXPECT_EQ(CLAMP_TO_EDGE, state.wrapT) << s.name;
+        EXPECT_FALSE(state.compare) << s.name;
+    }
+    const TextureState& normals = TextureRegistry::get("normals")->getTextureState();
+    EXPECT_EQ(LINEAR, normals.magFilter);
+    EXPECT_EQ(NEAREST, normals.minFilter);
+    EXPECT_EQ(REPEAT, normals.wrapS);
+    EXPECT_EQ(MIRRORED_REPEAT, normals.wrapT);
+    EXPECT_EQ(CLAMP_TO_EDGE, normals.wrapR);
+
+    ASSERT_TRUE(TextureRegistry::get("probe") != nullptr);
+    EXPECT_EQ(TEXTURE_CUBE, TextureRegistry::get("probe")->getType());
+    ASSERT_TRUE(TextureRegistry::get("stencil") != nullptr);
+    EXPECT_EQ(TEXTURE_RENDER_BUFFER, TextureRegistry::get("stencil")->getType());
+
+    Reference<Framebuffer> gbuffer = FramebufferRegistry::get("gbuffer");
+    ASSERT_TRUE(gbuffer != nullptr);
+    EXPECT_NE(0u, gbuffer->getID());
+    EXPECT_EQ(2, gbuffer->getNumDrawBuffers());
+    EXPECT_TRUE(gbuffer->getAttachment(AT_COLOR1).texture == TextureRegistry::get("normals"));
+    EXPECT_TRUE(gbuffer->getAttachment(AT_DEPTH).texture == TextureRegistry::get("depth"));
+    // A later attachment of the same slot replaces the earlier one.
+    Reference<Framebuffer> replaced = FramebufferRegistry::get("replaced");
+    ASSERT_TRUE(replaced != nullptr);
+    EXPECT_TRUE(replaced->getAttachment(AT_COLOR0).texture == TextureRegistry::get("colour"));
+}
+
+TEST_F(ContentReaderTest, ProgramsAreBuiltByTheirStageFlags)
+{
+    std::string list = shaders("<program name=\"flat\"/>"
+                               "<program name=\"lit\" vert=\"yes\" frag=\"yes\" geom=\"yes\"/>"
+                               "<program name=\"capture\" vert=\"no\"><feedback type=\"separate\">"
+                               "<varying name=\"moved\"/></feedback></program>");
+    ASSERT_TRUE(read(demo(std::string("<song file=\"song.ogg\" bpm=\"140\"/>"), "<framebuffers/>", list)))
+        << logText();
+    Reference<Program> flat = ProgramRegistry::get("flat");
+    ASSERT_TRUE(flat != nullptr);
+    EXPECT_EQ("flat", flat->getName());
+    EXPECT_TRUE(flat->getVertexShader() != nullptr);
+    EXPECT_TRUE(flat->getFragmentShader() != nullptr);
+    EXPECT_TRUE(flat->getGeometryShader() == nullptr);
+    Reference<Program> lit = ProgramRegistry::get("lit");
+    ASSERT_TRUE(lit != nullptr);
+    EXPECT_TRUE(lit->getGeometryShader() != nullptr);
+    // A feedback program takes the vertex and geometry stages whatever the flags say.
+    Reference<Program> capture = ProgramRegistry::get("capture");
+    ASSERT_TRUE(capture != nullptr);
+    EXPECT_TRUE(capture->getVertexShader() != nullptr);
+    EXPECT_TRUE(capture->getGeometryShader() != nullptr);
+    EXPECT_TRUE(capture->getFragmentShader() == nullptr);
+    GLint mode = 0, count = 0;
+    glGetProgramiv(capture->getID(), GL_TRANSFORM_FEEDBACK_BUFFER_MODE, &mode);
+    glGetProgramiv(capture->getID(), GL_TRANSFORM_FEEDBACK_VARYINGS, &count);
+    EXPECT_EQ(GL_SEPARATE_ATTRIBS, mode);
+    EXPECT_EQ(1, count);
+}
+
+TEST_F(ContentReaderTest, ImagesCubeMapsAndMeshesGetTheirDefaults)
+{
+    std::string list = textures("<cubemap name=\"never\" file=\"cube/short\"/>"
+                                "<image name=\"wall\" file=\"wall.png\"/>"
+                                "<image name=\"photo\" file=\"photo.jpg\">"
+                                "  <sampler><filtering min=\"nearest\"/><wrap s=\"edge\" t=\"border\"/></sampler>"
+                                "</image>"
+                                "<imagestrip name=\"row\" file=\"row.png\"/>"
+                                "<cubemap name=\"sky\" file=\"cube/sky\"/>"
+                                "<image name=\"wall\" file=\"photo.jpg\"/>");
+    ASSERT_TRUE(read(demo(std::string("<song file=\"song.ogg\" bpm=\"140\"/>"), "<framebuffers/>", "<shaders/>", list,
+                          models("<mesh name=\"tri\" file=\"triangle.rmsh\"/>")),
+                     4.0f))
+        << logText();
+
+    // A cube map before the first image is never read.
+    EXPECT_TRUE(TextureRegistry::get("never") == nullptr);
+
+    Reference<Texture> wall = TextureRegistry::get("wall");
+    ASSERT_TRUE(wall != nullptr);
+    ASSERT_EQ(TEXTURE_2D, wall->getType());
+    EXPECT_EQ(PF_RGBA_8888, wall->getPixelFormat());
+    const TextureState& wallState = wall->getTextureState();
+    EXPECT_EQ(LINEAR, wallState.magFilter);
+    EXPECT_EQ(LINEAR_MIPMAP_LINEAR, wallState.minFilter);
+    EXPECT_EQ(REPEAT, wallState.wrapS);
+    EXPECT_EQ(REPEAT, wallState.wrapT);
+    // Mipmaps and anisotropy.
+    wall->bind();
+    GLint levelWidth = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 3, GL_TEXTURE_WIDTH, &levelWidth);
+    GLfloat anisotropy = 0.0f;
+    glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy);
+    wall->unbind();
+    EXPECT_EQ(1, levelWidth);
+    GLfloat maxAnisotropy = 0.0f;
+    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy);
+    EXPECT_EQ(std::min(4.0f, maxAnisotropy), anisotropy);
+
+    // The second "wall" was made and dropped: the first registration stays.
+    EXPECT_EQ(PF_RGBA_8888, TextureRegistry::get("wall")->getPixelFormat());
+
+    Reference<Texture> photo = TextureRegistry::get("photo");
+    ASSERT_TRUE(photo != nullptr);
+    EXPECT_EQ(PF_RGB_888, photo->getPixelFormat());
+    EXPECT_EQ(LINEAR, photo->getTextureState().magFilter);
+    EXPECT_EQ(NEAREST, photo->getTextureState().minFilter);
+    EXPECT_EQ(CLAMP_TO_EDGE, photo->getTextureState().wrapS);
+    EXPECT_EQ(CLAMP_TO_BORDER, photo->getTextureState().wrapT);
+
+    // An element whose name begins with "image" is an image; one row makes a 1D texture.
+    Reference<Texture> row = TextureRegistry::get("row");
+    ASSERT_TRUE(row != nullptr);
+    EXPECT_EQ(TEXTURE_1D, row->getType());
+    EXPECT_EQ(LINEAR, row->getTextureState().minFilter);
+    EXPECT_EQ(CLAMP_TO_EDGE, row->getTextureState().wrapS);
+
+    Reference<Texture> sky = TextureRegistry::get("sky");
+    ASSERT_TRUE(sky != nullptr);
+    ASSERT_EQ(TEXTURE_CUBE, sky->getType());
+    EXPECT_EQ(4, static_cast<TextureCube*>(sky.get())->getWidth());
+    EXPECT_EQ(LINEAR, sky->getTextureState().minFilter);
+    EXPECT_EQ(CLAMP_TO_EDGE, sky->getTextureState().wrapR);
+    // Each face holds its own picture: face k was filled with 40 k.
+    sky->bind();
+    const GLenum faces[6] = {GL_TEXTURE_CUBE_MAP_POSITIVE_X, GL_TEXTURE_CUBE_MAP_NEGATIVE_X,
+                             GL_TEXTURE_CUBE_MAP_POSITIVE_Y, GL_TEXTURE_CUBE_MAP_NEGATIVE_Y,
+                             GL_TEXTURE_CUBE_MAP_POSITIVE_Z, GL_TEXTURE_CUBE_MAP_NEGATIVE_Z};
+    for (int face = 0; face < 6; ++face)
+    {
+        unsigned char pixels[4 * 4 * 3];
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(faces[face], 0, GL_RGB, GL_UNSIGNED_BYTE, pixels);
+        EXPECT_EQ(40 * face, pixels[0]) << "face " << face;
+    }
+    sky->unbind();
+
+    Reference<Mesh> tri = MeshRegistry::get("tri");
+    EXPECT_TRUE(tri != nullptr);
+    EXPECT_EQ(0, testsupport::drainGLErrors());
+}
+
+TEST_F(ContentReaderTest, SectionsAreReadInTheirOwnOrderWhereverTheyStand)
+{
+    // Models first and framebuffers last in the file; the framebuffer's texture
+    // comes after its fbo.
+    std::string xml = "<demo>" + models("<mesh name=\"tri\" file=\"triangle.rmsh\"/>") + "<textures/><shaders/>" +
+                      framebuffers("<fbo name=\"f\"><attachment buffer=\"t\" type=\"color0\"/></fbo>"
+                                   "<texture name=\"t\" width=\"8\" height=\"8\" format=\"rgba_8888\"/>") +
+                      "<song file=\"song.ogg\" bpm=\"120\"/></demo>";
+    ASSERT_TRUE(read(xml)) << logText();
+    EXPECT_TRUE(FramebufferRegistry::get("f") != nullptr);
+    EXPECT_TRUE(MeshRegistry::get("tri") != nullptr);
+    EXPECT_EQ(120, m_song->getBPM());
+    std::vector<std::string> lines = logLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ("[content]", lines.front());
+    EXPECT_EQ("[content]", lines.back());
+}
+
+TEST_F(ContentReaderTest, TheDataSetLoads)
+{
+    // The build lays data/ out next to the executables.
+    std::filesystem::current_path(std::filesystem::path(QV_BUILD_DATA_DIR).parent_path());
+    clearLog();
+    ContentReader reader(1280, 720, 4.0f, m_soundDevice);
+    ASSERT_TRUE(reader.read("data/demo.xml")) << logText();
+    ASSERT_TRUE(reader.getSong() != nullptr);
+    EXPECT_EQ(140, reader.getSong()->getBPM());
+    EXPECT_EQ(0.0f, reader.getSongStart());
+    EXPECT_TRUE(FramebufferRegistry::get("gbuffer") != nullptr);
+    EXPECT_TRUE(FramebufferRegistry::get("light_accumulation") != nullptr);
+    EXPECT_EQ(0, testsupport::drainGLErrors());
+}
