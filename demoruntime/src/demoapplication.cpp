@@ -1,0 +1,213 @@
+#include "demoapplication.h"
+
+#include "app/keycodes.h"
+#include "contentreader.h"
+#include "core/logger.h"
+#include "loadingscreen.h"
+#include "math/gradientnoise.h"
+#include "math/vector4.h"
+#include "partmanager.h"
+#include "programbuilders.h"
+#include "rend/device.h"
+#include "rend/deviceerror.h"
+#include "rend/framebufferregistry.h"
+#include "rend/meshregistry.h"
+#include "rend/programregistry.h"
+#include "rend/textureregistry.h"
+#include "sound/song.h"
+#include "sound/sounddevice.h"
+
+#include <GL/glew.h>
+#include <chrono>
+#include <thread>
+
+namespace
+{
+// Frames of each loading-screen fade and the pause after each.
+const int FADE_FRAMES = 32;
+const int FADE_FRAME_MILLISECONDS = 25;
+}
+
+DemoApplication::DemoApplication()
+    : m_songStart(0.0f), m_songStop(0.0f), m_looping(false), m_width(0), m_height(0), m_anisotropy(0.0f),
+      m_maxAnisotropy(0.0f)
+{
+}
+
+DemoApplication::~DemoApplication()
+{
+    m_loadingScreen = nullptr;
+    m_device = nullptr;
+    m_song = nullptr;
+    m_soundDevice = nullptr;
+}
+
+void DemoApplication::setAnisotropy(float level)
+{
+    m_anisotropy = level;
+}
+
+bool DemoApplication::onInitiate()
+{
+    Logger* logger = Logger::getInstance();
+    logger->beginSection("initiate");
+    bool ok = startUp();
+    logger->endSection("initiate");
+    return ok;
+}
+
+bool DemoApplication::startUp()
+{
+    m_loadingScreen = new LoadingScreen();
+    if (!m_loadingScreen->initiate())
+        return false;
+
+    m_device = new Device();
+    m_device->resetDevice();
+    if (isAMDDriver())
+    {
+        Logger::getInstance()->beginSection("AMD driver test");
+        Logger::getInstance()->endSection("AMD driver test");
+    }
+    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &m_maxAnisotropy);
+    CheckGLError(__FILE__, "DemoApplication::onInitiate", __LINE__, nullptr);
+    if (m_anisotropy > m_maxAnisotropy)
+        m_anisotropy = m_maxAnisotropy;
+
+    fadeLoadingScreen(true);
+
+    m_soundDevice = new SoundDevice();
+    if (!m_soundDevice->initiate(getWindowHandle()))
+        return false;
+
+    TextureRegistry::initiate();
+    FramebufferRegistry::initiate();
+    ProgramRegistry::initiate();
+    MeshRegistry::initiate();
+    GradientNoise::initiate();
+
+    if (!loadContentFromXML("data/demo.xml"))
+        return false;
+    if (!onContentLoaded())
+        return false;
+    if (!createParts())
+        return false;
+    if (!PartManager::initiate())
+        return false;
+
+    Logger::getInstance()->beginSection("unused");
+    TextureRegistry::reportUnused();
+    FramebufferRegistry::reportUnused();
+    ProgramRegistry::reportUnused();
+    MeshRegistry::reportUnused();
+    Logger::getInstance()->endSection("unused");
+
+    m_device->resetDevice();
+    fadeLoadingScreen(false);
+    m_loadingScreen = nullptr;
+
+    m_timer.start();
+    m_soundDevice->start();
+    m_song->play();
+    if (m_songStart > 0.0f)
+    {
+        m_song->setPosition(m_songStart);
+        if (m_looping && m_songStop > m_songStart)
+            m_song->setLoop(m_songStart, m_songStop);
+    }
+    return true;
+}
+
+void DemoApplication::fadeLoadingScreen(bool in)
+{
+    // No clear between the frames, and no window messages while loading.
+    for (int i = 0; i < FADE_FRAMES; ++i)
+    {
+        float level = static_cast<float>(i) / static_cast<float>(FADE_FRAMES - 1);
+        m_loadingScreen->onDraw(m_device, in ? level : 1.0f - level);
+        swapBuffers();
+        std::this_thread::sleep_for(std::chrono::milliseconds(FADE_FRAME_MILLISECONDS));
+    }
+}
+
+void DemoApplication::onUpdate()
+{
+    m_timer.update();
+    float beat = m_song->update();
+    float delta = static_cast<float>(m_timer.getElapsed());
+
+    m_device->resetDevice();
+    m_device->resetStatistics();
+    m_device->setClearColor(Vector4<float>(0.0f, 0.0f, 0.0f, 0.0f));
+    m_device->setClearDepth(1.0f);
+    m_device->setClearStencil(0);
+    m_device->clear(CLEAR_COLOR | CLEAR_DEPTH | CLEAR_STENCIL);
+
+    bool active = PartManager::update(m_device, beat, delta);
+
+    swapBuffers();
+    m_soundDevice->update();
+    if (!active)
+        quit();
+}
+
+void DemoApplication::onTerminate()
+{
+    Logger* logger = Logger::getInstance();
+    logger->beginSection("terminate");
+    PartManager::terminate();
+    TextureRegistry::terminate();
+    FramebufferRegistry::terminate();
+    ProgramRegistry::terminate();
+    MeshRegistry::terminate();
+    GradientNoise::terminate();
+    m_song = nullptr;
+    m_soundDevice = nullptr;
+    m_device = nullptr;
+    m_loadingScreen = nullptr;
+    logger->endSection("terminate");
+}
+
+void DemoApplication::onKeyUp(int key, int /*repeatCount*/)
+{
+    if (key == KEY_ESCAPE)
+        quit();
+}
+
+void DemoApplication::onResize(int width, int height)
+{
+    m_width = width;
+    m_height = height;
+}
+
+bool DemoApplication::onContentLoaded()
+{
+    return true;
+}
+
+bool DemoApplication::loadContentFromXML(const std::string& file)
+{
+    ContentReader reader(getWidth(), getHeight(), m_anisotropy, m_soundDevice);
+    bool ok = reader.read(file);
+    m_song = reader.getSong();
+    m_songStart = reader.getSongStart();
+    m_songStop = reader.getSongStop();
+    m_looping = reader.getLooping();
+    return ok;
+}
+
+bool DemoApplication::loadProgram(const std::string& name, ShaderLoader& loader)
+{
+    return buildProgram(name, loader);
+}
+
+bool DemoApplication::loadGeometryProgram(const std::string& name, ShaderLoader& loader)
+{
+    return buildGeometryProgram(name, loader);
+}
+
+bool DemoApplication::loadFeedbackProgram(const std::string& name, const char** varyings, int varyingCount,
+                                          VaryingBufferMode mode, ShaderLoader& loader)
+{
+    return buildFeedbackProgram(name, varyings, varyingCount, mode, loader);
+}
