@@ -1,5 +1,6 @@
 #include "envelopecontrollers.h"
 
+#include "scenegraph/light.h"
 #include "scenegraph/node.h"
 
 namespace
@@ -112,6 +113,17 @@ void EnableController::update(Node* node, float time) { node->setEnabled(m_envel
 StartStopController::StartStopController(float start, float stop) : m_start(start), m_stop(stop) {}
 
 void StartStopController::update(Node* node, float time) { node->setEnabled(m_start <= time && time <= m_stop); }
+
+LightIntensityController::LightIntensityController(const Reference<Envelope>& envelope) : m_envelope(envelope) {}
+
+LightIntensityController::~LightIntensityController() { m_envelope = nullptr; }
+
+void LightIntensityController::update(Node* node, float time)
+{
+    Light* light = dynamic_cast<Light*>(node);
+    if (light != nullptr)
+        light->setIntensity(m_envelope->evaluate(time));
+}
 
 ObjectDissolveController::ObjectDissolveController(Reference<Envelope> envelope) : m_envelope(envelope) {}
 

@@ -109,6 +109,18 @@ private:
     float m_stop;
 };
 
+// Sets the intensity of a light; other nodes are left alone.
+class LightIntensityController : public Controller
+{
+public:
+    explicit LightIntensityController(const Reference<Envelope>& envelope);
+    ~LightIntensityController() override;
+    void update(Node* node, float time) override;
+
+private:
+    Reference<Envelope> m_envelope;
+};
+
 // Shows the node while the dissolve value is at most 0.5.
 class ObjectDissolveController : public Controller
 {

@@ -3,6 +3,7 @@
 #include "lightwavekeywords.h"
 
 #include "core/logger.h"
+#include "rend/texture.h"
 #include "math/mathutil.h"
 
 #include <cmath>
@@ -129,6 +130,8 @@ LightwaveSceneLoader::LightwaveSceneLoader(float timeScale) : m_file(nullptr), m
 
 LightwaveSceneLoader::~LightwaveSceneLoader()
 {
+    m_defaultProjectionTexture = nullptr;
+    m_alternateProjectionTexture = nullptr;
     clearNodes();
     if (m_file != nullptr)
         gzclose(m_file);

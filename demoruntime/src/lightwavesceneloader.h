@@ -37,6 +37,8 @@ public:
     enum
     {
         MAX_CHANNELS = 9,
+        // Light types of the file 0 to 6 (a typeRemap table has an entry for each).
+        MAX_LIGHTWAVE_LIGHT_TYPE = 6,
         LINE_BUFFER_SIZE = 256
     };
 
@@ -145,6 +147,8 @@ private:
     std::vector<Node> m_nodes;
     std::map<uint32_t, size_t> m_nodeMapping;
     float m_timeScale;
+    Reference<Texture> m_defaultProjectionTexture;
+    Reference<Texture> m_alternateProjectionTexture;
 };
 
 // Reads one line of at most size - 1 bytes into buffer, always terminated;
