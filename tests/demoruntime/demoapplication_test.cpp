@@ -1,0 +1,247 @@
+// The demo application run for real (window, context, sound) on a small data
+// set: the start-up order, its failures and the song settings.
+#include "audiowriter.h"
+#include "core/logger.h"
+#include "demoapplication.h"
+#include "partmanager.h"
+#include "testsupport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <link.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace
+{
+int pinDriver(struct dl_phdr_info* info, size_t, void*)
+{
+    const char* name = info->dlpi_name;
+    if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libgallium")))
+        dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+
+struct Journal
+{
+    float firstBeat = -1.0f;
+    int frames = 0;
+    bool initiated = false;
+    bool terminated = false;
+};
+
+class JournalPart : public Part
+{
+public:
+    JournalPart(Journal& journal, bool initiates) : m_journal(journal), m_initiates(initiates) {}
+    bool initiate() override
+    {
+        m_journal.initiated = true;
+        return m_initiates;
+    }
+    void terminate() override { m_journal.terminated = true; }
+    void onUpdate(float time, float) override
+    {
+        if (m_journal.frames++ == 0)
+            m_journal.firstBeat = time;
+    }
+    void onDraw(Reference<Device>&, float, float) override {}
+
+private:
+    Journal& m_journal;
+    bool m_initiates;
+};
+
+struct Scenario
+{
+    bool contentLoads = true;
+    bool partsCreate = true;
+    bool partInitiates = true;
+    float start = 0.0f, stop = 1.0f;
+};
+
+class TestDemo : public DemoApplication
+{
+public:
+    TestDemo(const Scenario& setup, Journal& journal) : m_setup(setup), m_journal(journal) {}
+    bool onInitiate() override
+    {
+        // The GL driver stays mapped, so the leak checker knows its allocations by their library.
+        dl_iterate_phdr(pinDriver, nullptr);
+        return DemoApplication::onInitiate();
+    }
+    bool onContentLoaded() override
+    {
+        anisotropy = m_anisotropy;
+        maxAnisotropy = m_maxAnisotropy;
+        return DemoApplication::onContentLoaded() && m_setup.contentLoads;
+    }
+    bool createParts() override
+    {
+        if (!m_setup.partsCreate)
+            return false;
+        PartManager::attachNamedPart("Journal", new JournalPart(m_journal, m_setup.partInitiates), m_setup.start,
+                                     m_setup.stop);
+        return true;
+    }
+    float anisotropy = -1.0f;
+    float maxAnisotropy = -1.0f;
+
+private:
+    Scenario m_setup;
+    Journal& m_journal;
+};
+
+class DemoApplicationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_previous = std::filesystem::current_path().string();
+        m_dir = testsupport::makeTempDir("demoapplication");
+        std::filesystem::current_path(m_dir);
+        std::filesystem::create_directories("data/shaders");
+        std::filesystem::create_directories("data/textures");
+        std::filesystem::create_directories("data/models");
+        std::filesystem::create_symlink(std::string(QV_BUILD_DATA_DIR) + "/loading", "data/loading");
+        // Twenty beats of a quiet tone at 120 bpm.
+        const long frames = 44100 * 10;
+        std::vector<float> samples(2 * frames);
+        for (long i = 0; i < 2 * frames; ++i)
+            samples[i] = 0.05f * std::sin(0.03f * static_cast<float>(i));
+        ASSERT_TRUE(writeOggVorbis("data/song.ogg", samples.data(), frames, 2, 44100, 0.2));
+        if (getenv("SDL_AUDIODRIVER") == nullptr)
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+        m_baseObjects = Object::getNumObjects();
+    }
+    void TearDown() override { std::filesystem::current_path(m_previous); }
+
+    void writeDemo(const std::string& songAttributes)
+    {
+        std::ofstream out("data/demo.xml");
+        out << "<demo><song file=\"song.ogg\" bpm=\"120\" " << songAttributes
+            << "/><framebuffers/><shaders/><textures/><models/></demo>";
+    }
+
+    // Runs the demo to its end; the log lines it wrote.
+    bool run(const Scenario& setup, float anisotropy = 0.0f)
+    {
+        TestDemo* demo = new TestDemo(setup, m_journal);
+        ApplicationProperties props;
+        setDefaultProperties(props);
+        props.title = "demoapplication test";
+        props.width = 160;
+        props.height = 90;
+        demo->setProperties(props);
+        demo->setAnisotropy(anisotropy);
+        bool ok = demo->run();
+        m_anisotropy = demo->anisotropy;
+        m_maxAnisotropy = demo->maxAnisotropy;
+        delete demo;
+        m_log = testsupport::readFile("log.txt");
+        return ok;
+    }
+
+    // Top-level and first-level lines from the start-up on (the shell's driver report is skipped).
+    std::vector<std::string> outline()
+    {
+        std::vector<std::string> lines;
+        bool started = false;
+        for (const std::string& line : testsupport::splitLines(m_log))
+        {
+            started = started || line == "[initiate]";
+            if (started && (line.empty() || line[0] != '\t' || (line.size() > 1 && line[1] != '\t')))
+                lines.push_back(line);
+        }
+        return lines;
+    }
+
+    std::string m_previous;
+    std::string m_dir;
+    std::string m_log;
+    Journal m_journal;
+    int m_baseObjects = 0;
+    float m_anisotropy = 0.0f;
+    float m_maxAnisotropy = 0.0f;
+};
+}
+
+TEST_F(DemoApplicationTest, StartsUpInOrderRunsTheTimelineAndTakesEverythingDown)
+{
+    writeDemo("");
+    ASSERT_TRUE(run(Scenario())) << m_log;
+    std::vector<std::string> lines = outline();
+    std::vector<std::string> expected = {"[initiate]", "\t[content]", "\t[content]", "\t[unused]", "\t[unused]",
+                                         "[initiate]", "Post QUIT message", "[terminate]", "[terminate]"};
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [](const std::string& l) {
+                                   return l.find("AMD driver test") != std::string::npos ||
+                                          l.find("JPEG:") != std::string::npos || l.find("Got ") == 0 ||
+                                          l == "Application has quit";
+                               }),
+                lines.end());
+    EXPECT_EQ(expected, lines) << m_log;
+    EXPECT_TRUE(m_journal.initiated);
+    EXPECT_TRUE(m_journal.terminated);
+    EXPECT_GT(m_journal.frames, 0);
+    EXPECT_LT(m_journal.firstBeat, 0.5f);
+    EXPECT_EQ(m_baseObjects, Object::getNumObjects());
+}
+
+TEST_F(DemoApplicationTest, EachFailingStepEndsStartUpWithoutTheReportOrTheSong)
+{
+    struct Case
+    {
+        const char* what;
+        bool writeList;
+        Scenario setup;
+        bool partInitiated;
+    };
+    Scenario noContent;
+    noContent.contentLoads = false;
+    Scenario noParts;
+    noParts.partsCreate = false;
+    Scenario badPart;
+    badPart.partInitiates = false;
+    const Case cases[] = {
+        {"missing content list", false, Scenario(), false},
+        {"onContentLoaded fails", true, noContent, false},
+        {"createParts fails", true, noParts, false},
+        {"a part fails", true, badPart, true},
+    };
+    for (const Case& c : cases)
+    {
+        std::filesystem::remove("data/demo.xml");
+        if (c.writeList)
+            writeDemo("");
+        m_journal = Journal();
+        EXPECT_FALSE(run(c.setup)) << c.what;
+        EXPECT_EQ(std::string::npos, m_log.find("[unused]")) << c.what;
+        EXPECT_NE(std::string::npos, m_log.find("onInitiate failed")) << c.what;
+        EXPECT_NE(std::string::npos, m_log.find("[terminate]")) << c.what;
+        EXPECT_EQ(c.partInitiated, m_journal.initiated) << c.what;
+        // Shutdown terminates attached parts whether they were initiated or not.
+        EXPECT_EQ(c.partInitiated, m_journal.terminated) << c.what;
+        EXPECT_EQ(0, m_journal.frames) << c.what;
+        EXPECT_EQ(m_baseObjects, Object::getNumObjects()) << c.what;
+    }
+    EXPECT_NE(std::string::npos, m_log.find("Unable to initiate Journal"));
+}
+
+TEST_F(DemoApplicationTest, TheSongStartsAtItsStartBeatAndAnisotropyIsClamped)
+{
+    writeDemo("start=\"16\" stop=\"16\" looping=\"yes\"");
+    Scenario setup;
+    setup.start = 0.0f;
+    setup.stop = 19.0f;
+    ASSERT_TRUE(run(setup, 1.0e6f)) << m_log;
+    EXPECT_GE(m_journal.firstBeat, 16.0f) << m_log;
+    // Well before the end of the part: it did not play from the start.
+    EXPECT_LT(m_journal.firstBeat, 18.5f) << m_log;
+    EXPECT_GT(m_maxAnisotropy, 0.0f);
+    EXPECT_EQ(m_maxAnisotropy, m_anisotropy);
+}
