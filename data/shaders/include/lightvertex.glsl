@@ -1,5 +1,5 @@
 // Vertex stage of the light programs: one point per light, 48 bytes.
-//   POSITION - view-space position (directional lights: the direction the light travels)
+//   POSITION - view-space position (directional lights: the direction towards the light)
 //   NORMAL   - three parameters of the light type (radius, cone cosines, range, length ...)
 //   COLOR    - colour times intensity
 //   TEXCOORD - view-space axis or end point (spot, projective and linear lights)
