@@ -1,7 +1,9 @@
-#include <cstdio>
+#include "tarsen.h"
 
 int main(int, char**)
 {
-    std::puts("Tarsen: the program is not there yet.");
+    Tarsen* tarsen = new Tarsen();
+    tarsen->run();
+    delete tarsen;
     return 0;
 }

@@ -1,1 +1,64 @@
-// Production translation unit.
+#include "tarsen.h"
+
+#include "gradienttextures.h"
+#include "settingsdialog.h"
+#include "threadpool.h"
+#include "workerthreads.h"
+
+#include "app/applicationproperties.h"
+#include "core/processor.h"
+
+Tarsen::Tarsen()
+{
+}
+
+Tarsen::~Tarsen()
+{
+}
+
+bool Tarsen::onPreInitiate()
+{
+    ApplicationProperties props;
+    setDefaultProperties(props);
+    props.title = "Tarsen / Velmora";
+    props.sRGB = false;
+    props.samples = 1;
+    props.vsync = true;
+    props.width = 1280;
+    props.height = 720;
+    props.anisotropy = 1;
+    props.fullscreen = false;
+
+    bool run = showSettingsDialog(props);
+    // The record goes to the shell whatever the answer; Cancel simply ends the run.
+    setProperties(props);
+    setAnisotropy(static_cast<float>(props.anisotropy));
+    return run;
+}
+
+bool Tarsen::onInitiate()
+{
+    // The workers exist before any content or part that could hand them work.
+    if (!startWorkerThreads(Processor::getCount()))
+        return false;
+    return DemoApplication::onInitiate();
+}
+
+void Tarsen::onTerminate()
+{
+    // Every worker is joined before the parts and the content are released.
+    ThreadPool::terminate();
+    DemoApplication::onTerminate();
+}
+
+bool Tarsen::onContentLoaded()
+{
+    if (!DemoApplication::onContentLoaded())
+        return false;
+    return createGradientTextures("data/");
+}
+
+bool Tarsen::createParts()
+{
+    return true;
+}
