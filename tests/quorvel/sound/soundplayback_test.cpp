@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 namespace
@@ -42,6 +43,13 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return true;
+    }
+
+    static uint64_t captureBytes(const std::string& file)
+    {
+        std::error_code error;
+        uintmax_t size = std::filesystem::file_size(file, error);
+        return error ? 0 : static_cast<uint64_t>(size);
     }
 
     Reference<SoundDevice> m_device;
@@ -97,7 +105,12 @@ TEST_F(SoundPlaybackTest, LoopSyncReturnsToTheLoopStartWithoutGapOrRepeat)
         }
 
         ASSERT_TRUE(song->play());
+        // The disk driver keeps real time only roughly on a busy machine: wait
+        // until the capture holds two loop jumps, however long that takes.
+        const uint64_t framesWanted = loopEnd + 2 * (loopEnd - loopStart) + 44100 / 4;
         std::this_thread::sleep_for(std::chrono::duration<double>(c.playSeconds));
+        EXPECT_TRUE(waitFor([&] { return captureBytes(capture) >= framesWanted * 4; }, 60.0))
+            << "the capture stays short of two loop jumps";
         EXPECT_TRUE(song->isPlaying());
         song = nullptr;
         m_device = nullptr; // closes the output and the capture file
