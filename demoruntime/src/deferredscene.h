@@ -5,6 +5,7 @@
 #include "core/reference.h"
 #include "math/matrix4.h"
 #include "math/vector4.h"
+#include "scenegraph/node.h"
 #include "scenegraph/nodetype.h"
 
 #include <string>
@@ -15,7 +16,6 @@ class Device;
 class Envelope;
 class Framebuffer;
 class Light;
-class Node;
 class Program;
 class SamplerSet;
 class Scene;

@@ -2,14 +2,12 @@
 
 #include "core/object.h"
 #include "core/reference.h"
+#include "rend/device.h"
 #include "rend/drawstate.h"
 #include "scenegraph/node.h"
 
 #include <list>
 
-class Device;
-class Program;
-class SamplerSet;
 class StateSet;
 
 // A node that scopes a piece of render state to its subtree: the draw walk
