@@ -609,6 +609,27 @@ TEST_F(ContentReaderTest, ImagesCubeMapsAndMeshesGetTheirDefaults)
     EXPECT_EQ(0, testsupport::drainGLErrors());
 }
 
+TEST_F(ContentReaderTest, ALaterResourceOfTheSameNameIsDroppedAndTheFirstKept)
+{
+    std::string list = demo(std::string("<song file=\"song.ogg\" bpm=\"140\"/>"),
+                            framebuffers("<texture name=\"target\" width=\"32\" height=\"16\" format=\"rgba_8888\"/>"
+                                         "<texture name=\"target\" width=\"8\" height=\"8\" format=\"red_8\"/>"),
+                            shaders("<program name=\"flat\" vert=\"yes\" frag=\"yes\"/>"
+                                    "<program name=\"flat\" vert=\"yes\" frag=\"yes\"/>"),
+                            textures("<image name=\"target\" file=\"wall.png\"/>"),
+                            models("<mesh name=\"triangle\" file=\"triangle.rmsh\"/>"
+                                   "<mesh name=\"triangle\" file=\"triangle.rmsh\"/>"));
+    ASSERT_TRUE(read(list)) << logText();
+
+    Reference<Texture> target = TextureRegistry::get("target");
+    ASSERT_TRUE(target != nullptr);
+    ASSERT_EQ(TEXTURE_2D, target->getType());
+    EXPECT_EQ(32, static_cast<Texture2D*>(target.get())->getWidth());
+    EXPECT_EQ(16, static_cast<Texture2D*>(target.get())->getHeight());
+    EXPECT_TRUE(ProgramRegistry::get("flat") != nullptr);
+    EXPECT_TRUE(MeshRegistry::get("triangle") != nullptr);
+}
+
 TEST_F(ContentReaderTest, SectionsAreReadInTheirOwnOrderWhereverTheyStand)
 {
     // Models first and framebuffers last in the file; the framebuffer's texture
