@@ -9,6 +9,26 @@ ImageLoader::ImageLoader(const std::string& extensions) : Loader(extensions) {}
 
 ImageLoader::~ImageLoader() {}
 
+Reference<Texture> ImageLoader::loadTexture3D(const void*, int, int)
+{
+    return Reference<Texture>();
+}
+
+Reference<Texture> ImageLoader::loadTexture3D(std::istream&, int)
+{
+    return Reference<Texture>();
+}
+
+Reference<Texture> ImageLoader::load(const void*, int)
+{
+    return Reference<Texture>();
+}
+
+Reference<Texture> ImageLoader::load(std::istream&)
+{
+    return Reference<Texture>();
+}
+
 Reference<Texture> ImageLoader::createTexture(const char* prefix, unsigned char* pixels, int width, int height,
                                               int channels, PixelFormat format)
 {
@@ -35,6 +55,16 @@ Reference<Texture> ImageLoader::createTexture(const char* prefix, unsigned char*
     }
     delete[] pixels;
     return result;
+}
+
+Reference<Texture> ImageLoader::createTexture(const char* prefix, const std::string& file)
+{
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0, channels = 0;
+    PixelFormat format = PF_UNKNOWN;
+    if (!loadImage(file, pixels, width, height, channels, format))
+        return Reference<Texture>();
+    return createTexture(prefix, pixels, width, height, channels, format);
 }
 
 Reference<Texture> ImageLoader::createTexture3D(const char* prefix, const std::string& file, int sliceHeight)

@@ -10,22 +10,23 @@
 
 // Images to textures. Decoded pixels are tightly packed 8-bit samples, the
 // bottom row of the picture first; the caller frees them with delete[].
-// Every load returns a null reference on failure.
+// Every load returns a null reference on failure. An entry point a loader
+// does not override is not supported: it returns null without a message.
 class ImageLoader : public Loader
 {
 public:
     explicit ImageLoader(const std::string& extensions);
     ~ImageLoader() override;
 
-    virtual Reference<Texture> loadTexture3D(const void* data, int size, int sliceHeight) = 0;
-    virtual Reference<Texture> loadTexture3D(std::istream& stream, int sliceHeight) = 0;
+    virtual Reference<Texture> loadTexture3D(const void* data, int size, int sliceHeight);
+    virtual Reference<Texture> loadTexture3D(std::istream& stream, int sliceHeight);
     // The image is a vertical strip of slices of sliceHeight rows each;
     // slice 0 is the bottom-most.
     virtual Reference<Texture> loadTexture3D(const std::string& file, int sliceHeight) = 0;
     virtual bool loadImage(const std::string& file, unsigned char*& pixels, int& width, int& height, int& channels,
                            PixelFormat& format) = 0;
-    virtual Reference<Texture> load(const void* data, int size) = 0;
-    virtual Reference<Texture> load(std::istream& stream) = 0;
+    virtual Reference<Texture> load(const void* data, int size);
+    virtual Reference<Texture> load(std::istream& stream);
     virtual Reference<Texture> load(const std::string& file) = 0;
 
 protected:
@@ -33,6 +34,8 @@ protected:
     // which it frees. prefix opens the log line ("PNG", "JPEG").
     static Reference<Texture> createTexture(const char* prefix, unsigned char* pixels, int width, int height,
                                             int channels, PixelFormat format);
+    // The file's picture as a texture, through loadImage.
+    Reference<Texture> createTexture(const char* prefix, const std::string& file);
     // The strip of slices as a 3D texture, through loadImage.
     Reference<Texture> createTexture3D(const char* prefix, const std::string& file, int sliceHeight);
 };

@@ -10,12 +10,12 @@ public:
     JPEGLoader();
     ~JPEGLoader() override;
 
-    Reference<Texture> loadTexture3D(const void* data, int size, int sliceHeight) override;
-    Reference<Texture> loadTexture3D(std::istream& stream, int sliceHeight) override;
+    // The memory and stream entry points stay the unsupported ones of the base.
+    using ImageLoader::load;
+    using ImageLoader::loadTexture3D;
+
     Reference<Texture> loadTexture3D(const std::string& file, int sliceHeight) override;
     bool loadImage(const std::string& file, unsigned char*& pixels, int& width, int& height, int& channels,
                    PixelFormat& format) override;
-    Reference<Texture> load(const void* data, int size) override;
-    Reference<Texture> load(std::istream& stream) override;
     Reference<Texture> load(const std::string& file) override;
 };

@@ -15,16 +15,6 @@ PNGLoader::PNGLoader() : ImageLoader("png:PNG"), m_premultiply(false) {}
 
 PNGLoader::~PNGLoader() {}
 
-Reference<Texture> PNGLoader::loadTexture3D(const void*, int, int)
-{
-    return Reference<Texture>();
-}
-
-Reference<Texture> PNGLoader::loadTexture3D(std::istream&, int)
-{
-    return Reference<Texture>();
-}
-
 Reference<Texture> PNGLoader::loadTexture3D(const std::string& file, int sliceHeight)
 {
     return createTexture3D(PREFIX, file, sliceHeight);
@@ -44,37 +34,32 @@ bool PNGLoader::loadImage(const std::string& file, unsigned char*& pixels, int& 
     return decodePNG(source, m_premultiply, pixels, width, height, channels, format);
 }
 
-Reference<Texture> PNGLoader::load(const void* data, int size)
+Reference<Texture> PNGLoader::loadSource(PNGSource& source)
 {
-    PNGSource source;
-    source.data = static_cast<const unsigned char*>(data);
-    source.size = size > 0 ? static_cast<size_t>(size) : 0;
     unsigned char* pixels = nullptr;
     int width = 0, height = 0, channels = 0;
     PixelFormat format = PF_UNKNOWN;
     if (!decodePNG(source, m_premultiply, pixels, width, height, channels, format))
         return Reference<Texture>();
     return createTexture(PREFIX, pixels, width, height, channels, format);
+}
+
+Reference<Texture> PNGLoader::load(const void* data, int size)
+{
+    PNGSource source;
+    source.data = static_cast<const unsigned char*>(data);
+    source.size = size > 0 ? static_cast<size_t>(size) : 0;
+    return loadSource(source);
 }
 
 Reference<Texture> PNGLoader::load(std::istream& stream)
 {
     PNGSource source;
     source.stream = &stream;
-    unsigned char* pixels = nullptr;
-    int width = 0, height = 0, channels = 0;
-    PixelFormat format = PF_UNKNOWN;
-    if (!decodePNG(source, m_premultiply, pixels, width, height, channels, format))
-        return Reference<Texture>();
-    return createTexture(PREFIX, pixels, width, height, channels, format);
+    return loadSource(source);
 }
 
 Reference<Texture> PNGLoader::load(const std::string& file)
 {
-    unsigned char* pixels = nullptr;
-    int width = 0, height = 0, channels = 0;
-    PixelFormat format = PF_UNKNOWN;
-    if (!loadImage(file, pixels, width, height, channels, format))
-        return Reference<Texture>();
-    return createTexture(PREFIX, pixels, width, height, channels, format);
+    return createTexture(PREFIX, file);
 }

@@ -2,6 +2,8 @@
 
 #include "io/imageloader.h"
 
+struct PNGSource;
+
 // PNG images through libpng: palette, grey, grey with alpha, RGB and RGBA at
 // any bit depth, transparency chunks as alpha, 16-bit samples cut to 8.
 class PNGLoader : public ImageLoader
@@ -14,8 +16,8 @@ public:
     void setPremultiply(bool premultiply) { m_premultiply = premultiply; }
     bool getPremultiply() const { return m_premultiply; }
 
-    Reference<Texture> loadTexture3D(const void* data, int size, int sliceHeight) override;
-    Reference<Texture> loadTexture3D(std::istream& stream, int sliceHeight) override;
+    // The memory and stream 3D entry points stay the unsupported ones of the base.
+    using ImageLoader::loadTexture3D;
     Reference<Texture> loadTexture3D(const std::string& file, int sliceHeight) override;
     bool loadImage(const std::string& file, unsigned char*& pixels, int& width, int& height, int& channels,
                    PixelFormat& format) override;
@@ -24,5 +26,7 @@ public:
     Reference<Texture> load(const std::string& file) override;
 
 private:
+    Reference<Texture> loadSource(PNGSource& source);
+
     bool m_premultiply;
 };

@@ -132,8 +132,10 @@ TEST_F(ImageLoaderTest, StripsBecome3DTexturesFromTheBottom)
     EXPECT_EQ(nullptr, loader->loadTexture3D(path, 71).get());
     EXPECT_TRUE(logContains("PNG: slice height 0 does not fit"));
     // The other 3D entry points are not supported.
-    std::istringstream stream(testsupport::readFile(path));
+    std::string bytes = testsupport::readFile(path);
+    std::istringstream stream(bytes);
     EXPECT_EQ(nullptr, loader->loadTexture3D(stream, 16).get());
+    EXPECT_EQ(nullptr, loader->loadTexture3D(bytes.data(), static_cast<int>(bytes.size()), 16).get());
 }
 
 TEST_F(ImageLoaderTest, JpegFilesMakeTextures)

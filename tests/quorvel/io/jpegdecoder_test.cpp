@@ -199,5 +199,6 @@ TEST_F(JpegDecoderTest, MemoryAndStreamEntryPointsAreNotSupported)
     EXPECT_EQ(nullptr, loader->load(whole.data(), static_cast<int>(whole.size())).get());
     EXPECT_EQ(nullptr, loader->load(stream).get());
     EXPECT_EQ(nullptr, loader->loadTexture3D(stream, 4).get());
+    EXPECT_EQ(nullptr, loader->loadTexture3D(whole.data(), static_cast<int>(whole.size()), 4).get());
     EXPECT_TRUE(m_log.lines().empty());
 }
