@@ -7,7 +7,6 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
-#include <sstream>
 
 namespace rmsh
 {
@@ -52,18 +51,6 @@ void setStream(std::istream* stream)
 
 void clearStream()
 {
-    s_stream = nullptr;
-}
-
-std::istream* createStream()
-{
-    s_stream = new std::istringstream();
-    return s_stream;
-}
-
-void deleteStream()
-{
-    delete s_stream;
     s_stream = nullptr;
 }
 
@@ -114,20 +101,11 @@ Reference<SoftwareMesh> loadSW()
     if (stage == RS_NOTHING)
         return mesh;
 
-    const struct
-    {
-        AttributeFlag flag;
-        VertexSemantic semantic;
-    } semantics[] = {{AF_POSITION, VS_POSITION},
-                     {AF_NORMAL, VS_NORMAL},
-                     {AF_COLOR, VS_COLOR},
-                     {AF_TANGENT, VS_TANGENT},
-                     {AF_TEXCOORD, VS_TEXCOORD}};
     unsigned attributes = 0;
-    for (const auto& s : semantics)
+    for (const AttributeLayout& attribute : FILE_LAYOUT)
     {
-        if (data.attributes & s.flag)
-            attributes |= 1u << s.semantic;
+        if (data.attributes & attribute.flag)
+            attributes |= 1u << attribute.semantic;
     }
     mesh->setAttributes(attributes);
 

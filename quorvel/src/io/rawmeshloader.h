@@ -10,10 +10,6 @@ namespace rmsh
 {
 void setStream(std::istream* stream);
 void clearStream();
-// A new empty string stream, made the current one.
-std::istream* createStream();
-// Deletes the current stream (one made by createStream) and clears it.
-void deleteStream();
 
 // The mesh on the GPU; null, with the reason in the log, for any fault of the file.
 Reference<Mesh> load();
