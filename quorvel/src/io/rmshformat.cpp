@@ -269,21 +269,6 @@ int getVertexSize(uint32_t flags)
     return size;
 }
 
-int getAttributeOffset(uint32_t flags, AttributeFlag which)
-{
-    if (!(flags & which))
-        return -1;
-    int offset = 0;
-    for (const auto& attribute : ATTRIBUTE_SIZES)
-    {
-        if (attribute.flag == which)
-            return offset;
-        if (flags & attribute.flag)
-            offset += attribute.bytes;
-    }
-    return -1;
-}
-
 uint32_t MeshData::getIndex(uint32_t i) const
 {
     const uint8_t* p = indices.data() + static_cast<size_t>(i) * indexSize;

@@ -30,8 +30,6 @@ const int ATTRIBUTE_FLAG_COUNT = 5;
 
 // Bytes of one vertex for the flags (unknown bits take none).
 int getVertexSize(uint32_t flags);
-// Byte offset of an attribute inside a vertex, -1 when the flags lack it.
-int getAttributeOffset(uint32_t flags, AttributeFlag attribute);
 
 // Everything a file holds, as raw bytes where the file has raw bytes.
 struct MeshData

@@ -68,13 +68,10 @@ rmsh::ReadStage readBytes(const std::string& bytes, rmsh::MeshData& mesh)
 }
 }
 
-TEST(RmshFormat, VertexSizesAndOffsetsFollowTheFlags)
+TEST(RmshFormat, VertexSizesFollowTheFlags)
 {
     EXPECT_EQ(20, rmsh::getVertexSize(rmsh::AF_POSITION | rmsh::AF_TEXCOORD));
-    EXPECT_EQ(12, rmsh::getAttributeOffset(rmsh::AF_POSITION | rmsh::AF_TEXCOORD, rmsh::AF_TEXCOORD));
     EXPECT_EQ(52, rmsh::getVertexSize(0x1f));
-    EXPECT_EQ(48, rmsh::getAttributeOffset(0x1f, rmsh::AF_COLOR));
-    EXPECT_EQ(-1, rmsh::getAttributeOffset(rmsh::AF_POSITION, rmsh::AF_NORMAL));
     // Unknown bits take no bytes.
     EXPECT_EQ(12, rmsh::getVertexSize(rmsh::AF_POSITION | 0x100));
     EXPECT_EQ(0, rmsh::getVertexSize(0x20));
