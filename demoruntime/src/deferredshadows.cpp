@@ -40,21 +40,57 @@ void depthOnlyBlendState(BlendState& blend)
     for (bool& write : blend.colorMask)
         write = false;
 }
+
+// Binds and clears a shadow framebuffer and sets the light's projection.
+void beginShadowMap(Reference<Device>& device, Reference<Framebuffer>& shadowBuffer,
+                    const Matrix4<float>& projection, const float clearColor[4])
+{
+    device->setFramebuffer(shadowBuffer);
+    device->clearColorBuffer(0, clearColor);
+    device->clearDepthStencilBuffer(0, 1.0f, 0);
+    device->setMatrix(MT_PROJECTION_MATRIX, projection);
+}
+
+// Resets the state stacks and stacks the named program for every program
+// node below; null (reported) when the program is missing.
+Reference<Program> pushShadowProgram(Reference<Device>& device, Reference<StateSet>& stateSet, const char* name)
+{
+    stateSet->setDevice(device);
+    stateSet->reset();
+    Reference<Program> program = findShadowProgram(name);
+    if (!program)
+        return program;
+    stateSet->pushProgram(program);
+    stateSet->setOverrideProgram(program);
+    return program;
+}
+
+// Draws the scene from the light with program switching and samplers off,
+// so no node can change what the shadow program draws.
+void drawShadowCasters(Reference<Device>& device, Scene& scene, Reference<StateSet>& stateSet,
+                       const Matrix4<float>& view, unsigned nodeMask, bool shadowPass)
+{
+    device->setProgramsEnabled(false);
+    device->setSamplersEnabled(false);
+    if (shadowPass)
+        stateSet->setShadowPass(true);
+    scene.draw(view, stateSet, nodeMask);
+    if (shadowPass)
+        stateSet->setShadowPass(false);
+    device->setProgramsEnabled(true);
+    device->setSamplersEnabled(true);
+}
 }
 
 Matrix4<float> DeferredScene::setupLightShadowView(Reference<Device>& device, Reference<Framebuffer>& shadowBuffer,
                                                    Node* light, float range, float cosConeAngle,
                                                    const float clearColor[4])
 {
-    device->setFramebuffer(shadowBuffer);
-    device->clearColorBuffer(0, clearColor);
-    device->clearDepthStencilBuffer(0, 1.0f, 0);
-
     float aspect = float(shadowBuffer->getWidth()) / float(shadowBuffer->getHeight());
     float fieldOfView = radToDeg(std::acos(cosConeAngle)) + 5.0f;
     Matrix4<float> projection;
     setPerspective(projection, fieldOfView, aspect, 0.1f, range + 5.0f);
-    device->setMatrix(MT_PROJECTION_MATRIX, projection);
+    beginShadowMap(device, shadowBuffer, projection, clearColor);
 
     // The light looks down its local +z: its own placement turned half round.
     const Transform& transform = light->getTransform();
@@ -106,15 +142,10 @@ void DeferredScene::drawProjectiveLightShadowMap(Reference<Device>& device, Refe
 void DeferredScene::drawLightShadowPass(Reference<Device>& device, const Matrix4<float>& lightView, unsigned nodeMask,
                                         bool shadowPass)
 {
-    m_stateSet->setDevice(device);
-    m_stateSet->reset();
-    Reference<Program> program = findShadowProgram("shadows/spotlight");
-    if (!program)
+    // The override program is set for projective lights too: without it
+    // every program node below would stack nothing while switching is off.
+    if (!pushShadowProgram(device, m_stateSet, "shadows/spotlight"))
         return;
-    m_stateSet->pushProgram(program);
-    // Every program node below stacks this program while switching is off;
-    // it must be set for projective lights too, or they stack nothing.
-    m_stateSet->setOverrideProgram(program);
 
     BlendState blend;
     depthOnlyBlendState(blend);
@@ -128,15 +159,7 @@ void DeferredScene::drawLightShadowPass(Reference<Device>& device, const Matrix4
     rasterizer.polygonOffsetUnits = 2.0f;
     m_stateSet->pushRasterizerState(rasterizer);
 
-    device->setProgramsEnabled(false);
-    device->setSamplersEnabled(false);
-    if (shadowPass)
-        m_stateSet->setShadowPass(true);
-    m_scene->draw(lightView, m_stateSet, nodeMask);
-    if (shadowPass)
-        m_stateSet->setShadowPass(false);
-    device->setProgramsEnabled(true);
-    device->setSamplersEnabled(true);
+    drawShadowCasters(device, *m_scene, m_stateSet, lightView, nodeMask, shadowPass);
 
     m_stateSet->popProgram();
     m_stateSet->popBlendState();
@@ -167,28 +190,17 @@ void DeferredScene::drawPointLightShadowMap(Reference<Device>& device, Reference
     Matrix4<float> faces[6];
     computeCubeFaceMatrices(faces);
 
-    device->setFramebuffer(shadowBuffer);
-    device->clearColorBuffer(0, SPOT_SHADOW_CLEAR);
-    device->clearDepthStencilBuffer(0, 1.0f, 0);
-    device->setMatrix(MT_PROJECTION_MATRIX, projection);
-    m_stateSet->setDevice(device);
-    m_stateSet->reset();
-    Reference<Program> program = findShadowProgram("shadows/pointlight");
+    beginShadowMap(device, shadowBuffer, projection, SPOT_SHADOW_CLEAR);
+    Reference<Program> program = pushShadowProgram(device, m_stateSet, "shadows/pointlight");
     if (!program)
         return;
-    m_stateSet->pushProgram(program);
-    m_stateSet->setOverrideProgram(program);
     program->setUniformMatrix4fv("cameraMatrix", 6, true, faces[0].m);
     BlendState blend;
     depthOnlyBlendState(blend);
     m_stateSet->pushBlendState(blend);
-    device->setProgramsEnabled(false);
-    device->setSamplersEnabled(false);
     Matrix4<float> view;
     setTranslation(view, point->getTransform().m_worldPosition);
-    m_scene->draw(view, m_stateSet, nodeMask);
-    device->setProgramsEnabled(true);
-    device->setSamplersEnabled(true);
+    drawShadowCasters(device, *m_scene, m_stateSet, view, nodeMask, false);
     m_stateSet->popProgram();
     m_stateSet->popBlendState();
 }
@@ -202,21 +214,9 @@ void DeferredScene::drawDirectionalLightShadowMap(Reference<Device>& device, Ref
     setOrtho(projection, float(shadowBuffer->getWidth()), float(shadowBuffer->getHeight()), 0.1f, 1024.0f);
     Matrix4<float> view = inverse(light->getTransform().m_worldMatrix);
 
-    device->setFramebuffer(shadowBuffer);
-    device->clearColorBuffer(0, SPOT_SHADOW_CLEAR);
-    device->clearDepthStencilBuffer(0, 1.0f, 0);
-    device->setMatrix(MT_PROJECTION_MATRIX, projection);
-    m_stateSet->setDevice(device);
-    m_stateSet->reset();
-    Reference<Program> program = findShadowProgram("shadows/dirlight");
-    if (!program)
+    beginShadowMap(device, shadowBuffer, projection, SPOT_SHADOW_CLEAR);
+    if (!pushShadowProgram(device, m_stateSet, "shadows/dirlight"))
         return;
-    m_stateSet->pushProgram(program);
-    m_stateSet->setOverrideProgram(program);
-    device->setProgramsEnabled(false);
-    device->setSamplersEnabled(false);
-    m_scene->draw(view, m_stateSet, nodeMask);
-    device->setProgramsEnabled(true);
-    device->setSamplersEnabled(true);
+    drawShadowCasters(device, *m_scene, m_stateSet, view, nodeMask, false);
     m_stateSet->popProgram();
 }
