@@ -134,6 +134,14 @@ void DeferredTest::SetUp()
     resetScene();
 }
 
+void DeferredContentTest::SetUp()
+{
+    DeferredTest::SetUp();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(registerContent()) << logText();
+}
+
 void DeferredTest::resetScene()
 {
     if (m_part != nullptr)

@@ -145,4 +145,11 @@ protected:
     Reference<Program> m_geometryProgram;
     std::vector<float> m_pixels; // RGBA floats, bottom row first
 };
+
+// The fixture with the content registered before each test.
+class DeferredContentTest : public DeferredTest
+{
+protected:
+    void SetUp() override;
+};
 }

@@ -62,16 +62,8 @@ Reference<Texture> solidCube(const V3 colors[6])
 }
 }
 
-class DeferredImageTest : public DeferredTest
+class DeferredImageTest : public DeferredContentTest
 {
-protected:
-    void SetUp() override
-    {
-        DeferredTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(registerContent()) << logText();
-    }
 };
 
 TEST_F(DeferredImageTest, DirectionalLightLightsFacesByTheirNormal)

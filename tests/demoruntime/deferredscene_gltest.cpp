@@ -42,25 +42,51 @@ struct LightVertex
 {
     V3 position, params, color, axis;
 };
+
+// Clip space to texture space: [-1, 1] to [0, 1] in x, y and depth.
+const Matrix4<float> SHADOW_BIAS(0.5f, 0, 0, 0.5f, 0, 0.5f, 0, 0.5f, 0, 0, 0.5f, 0.5f, 0, 0, 0, 1);
+
+// The depth values of a square depth texture, bottom row first.
+std::vector<float> readDepth(const Reference<Texture>& depth, int size)
+{
+    std::vector<float> values(size_t(size) * size);
+    depth->bind();
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, values.data());
+    depth->unbind();
+    return values;
+}
 }
 
-class DeferredSceneTest : public DeferredTest
+class DeferredSceneTest : public DeferredContentTest
 {
 protected:
-    void SetUp() override
-    {
-        DeferredTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(registerContent()) << logText();
-    }
-
     Reference<Light> add(Light* light, const V3& position = V3(0, 0, 0), const V3& rotation = V3(0, 0, 0))
     {
         Reference<Light> held(light);
         place(light, position, rotation);
         addNode(Reference<Node>(light));
         return held;
+    }
+
+    // Initiates the part, updates it to beat 0 and renders the spot light's shadow map.
+    void drawSpotShadowMap(const Reference<Light>& spot)
+    {
+        Reference<Texture> depth;
+        Reference<Framebuffer> shadowBuffer = makeShadowBuffer(64, depth);
+        ASSERT_TRUE(initiatePart());
+        m_part->onUpdate(0.0f, 0.0f);
+        Reference<Node> light(spot.get());
+        m_part->drawSpotLightShadowMap(m_device, shadowBuffer, light, 0);
+    }
+
+    // The state a shadow-map pass leaves: balanced stacks, switching on again.
+    void expectShadowPassUndone()
+    {
+        EXPECT_EQ(1, m_part->m_stateSet->getBlendStateDepth());
+        EXPECT_EQ(1, m_part->m_stateSet->getRasterizerStateDepth());
+        EXPECT_EQ(0, m_part->m_stateSet->getProgramDepth());
+        EXPECT_TRUE(m_device->getProgramsEnabled());
+        EXPECT_TRUE(m_device->getSamplersEnabled());
     }
 
     std::vector<LightVertex> lightVertices()
@@ -351,12 +377,7 @@ TEST_F(DeferredSceneTest, SpotShadowMapUsesTheConeAndRangeOfTheLight)
     setCamera(V3(0, 5, 10), V3(0, 0, 0));
     // 30 degree cone, range 20: field of view 35, near 0.1, far 25.
     Reference<Light> spot = add(new SpotLight(WHITE, 1.0f, 20.0f, 30.0f * PI / 180.0f, 0.1f), V3(0, 0, 0));
-    Reference<Texture> depth;
-    Reference<Framebuffer> shadowBuffer = makeShadowBuffer(64, depth);
-    ASSERT_TRUE(initiatePart());
-    m_part->onUpdate(0.0f, 0.0f);
-    Reference<Node> light(spot.get());
-    m_part->drawSpotLightShadowMap(m_device, shadowBuffer, light, 0);
+    ASSERT_NO_FATAL_FAILURE(drawSpotShadowMap(spot));
 
     Matrix4<float> projection;
     setPerspective(projection, 35.0f, 1.0f, 0.1f, 25.0f);
@@ -364,15 +385,9 @@ TEST_F(DeferredSceneTest, SpotShadowMapUsesTheConeAndRangeOfTheLight)
     // A light at the origin without rotation looks down +z: its view turns half round about y.
     Matrix4<float> turn;
     setRotationY(turn, PI);
-    Matrix4<float> bias(0.5f, 0, 0, 0.5f, 0, 0.5f, 0, 0.5f, 0, 0, 0.5f, 0.5f, 0, 0, 0, 1);
     Matrix4<float> cameraWorld = m_camera->getTransform().m_worldMatrix;
-    expectMatrix(bias * (projection * (inverse(turn) * cameraWorld)), spot->getShadowMatrix());
-    // The stacks are balanced and switching is on again.
-    EXPECT_EQ(1, m_part->m_stateSet->getBlendStateDepth());
-    EXPECT_EQ(1, m_part->m_stateSet->getRasterizerStateDepth());
-    EXPECT_EQ(0, m_part->m_stateSet->getProgramDepth());
-    EXPECT_TRUE(m_device->getProgramsEnabled());
-    EXPECT_TRUE(m_device->getSamplersEnabled());
+    expectMatrix(SHADOW_BIAS * (projection * (inverse(turn) * cameraWorld)), spot->getShadowMatrix());
+    expectShadowPassUndone();
 }
 
 TEST_F(DeferredSceneTest, CameraAtTheLightGivesBiasTimesProjectionAsShadowMatrix)
@@ -383,14 +398,8 @@ TEST_F(DeferredSceneTest, CameraAtTheLightGivesBiasTimesProjectionAsShadowMatrix
     setCamera(V3(0, 0, 0), V3(0, 0, -1));
     place(m_camera.get(), position, V3(PI - rotation.x, rotation.y, rotation.z));
     Reference<Light> spot = add(new SpotLight(WHITE, 1.0f, 20.0f, 0.5f, 0.1f), position, V3(-rotation.x, -rotation.y, 0));
-    Reference<Texture> depth;
-    Reference<Framebuffer> shadowBuffer = makeShadowBuffer(64, depth);
-    ASSERT_TRUE(initiatePart());
-    m_part->onUpdate(0.0f, 0.0f);
-    Reference<Node> light(spot.get());
-    m_part->drawSpotLightShadowMap(m_device, shadowBuffer, light, 0);
-    Matrix4<float> bias(0.5f, 0, 0, 0.5f, 0, 0.5f, 0, 0.5f, 0, 0, 0.5f, 0.5f, 0, 0, 0, 1);
-    expectMatrix(bias * m_device->getMatrix(MT_PROJECTION_MATRIX), spot->getShadowMatrix());
+    ASSERT_NO_FATAL_FAILURE(drawSpotShadowMap(spot));
+    expectMatrix(SHADOW_BIAS * m_device->getMatrix(MT_PROJECTION_MATRIX), spot->getShadowMatrix());
 }
 
 TEST_F(DeferredSceneTest, ProjectiveShadowMapOnAFreshPartDrawsTheSceneDepth)
@@ -411,16 +420,59 @@ TEST_F(DeferredSceneTest, ProjectiveShadowMapOnAFreshPartDrawsTheSceneDepth)
     m_part->drawProjectiveLightShadowMap(m_device, shadowBuffer, light, 0);
     EXPECT_EQ(ProgramRegistry::get("shadows/spotlight"), m_part->m_stateSet->getOverrideProgram());
 
-    std::vector<float> values(64 * 64);
-    depth->bind();
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, values.data());
-    depth->unbind();
+    std::vector<float> values = readDepth(depth, 64);
     // The box's top, 4 below the light, fills the middle of the map; the
     // floor's faces point at the light and are culled away.
     float middle = values[32 * 64 + 32];
     EXPECT_LT(middle, 1.0f);
     EXPECT_EQ(1.0f, values[0]);
     drawFrame();
+}
+
+TEST_F(DeferredSceneTest, PointAndDirectionalShadowMapsDrawDepthWithTheirOwnPrograms)
+{
+    buildFloorAndBox();
+    setCamera(V3(0, 5, 10), V3(0, 0, 0));
+    Reference<Light> point = add(new PointLight(WHITE, 1.0f, 12.0f), V3(0, 6, 0));
+    // Looking straight down: its local -z turned to world -y.
+    Reference<Light> directional =
+        add(new DirectionalLight(WHITE, 1.0f, 1.0f / 6.0f, 256.0f), V3(0, 20, 0), V3(0, PI / 2.0f, 0));
+    ASSERT_TRUE(initiatePart());
+    m_part->onUpdate(0.0f, 0.0f);
+    Reference<Texture> depth;
+    Reference<Framebuffer> shadowBuffer = makeShadowBuffer(64, depth);
+    Reference<Node> pointNode(point.get());
+    Reference<Node> directionalNode(directional.get());
+
+    // The data set has neither program: the pass is reported and skipped.
+    m_part->drawPointLightShadowMap(m_device, shadowBuffer, pointNode, 0);
+    m_part->drawDirectionalLightShadowMap(m_device, shadowBuffer, directionalNode, 0);
+    EXPECT_TRUE(logContains("unable to find shader: shadows/pointlight")) << logText();
+    EXPECT_TRUE(logContains("unable to find shader: shadows/dirlight")) << logText();
+    EXPECT_EQ(0, m_part->m_stateSet->getProgramDepth());
+    EXPECT_TRUE(m_device->getProgramsEnabled());
+
+    Reference<Program> depthOnly = ProgramRegistry::get("shadows/spotlight");
+    ProgramRegistry::add("shadows/pointlight", depthOnly);
+    ProgramRegistry::add("shadows/dirlight", depthOnly);
+
+    m_part->drawPointLightShadowMap(m_device, shadowBuffer, pointNode, 0);
+    Matrix4<float> projection;
+    setPerspective(projection, 90.0f, 1.0f, 0.25f, 12.0f);
+    expectMatrix(projection, m_device->getMatrix(MT_PROJECTION_MATRIX));
+    EXPECT_EQ(depthOnly, m_part->m_stateSet->getOverrideProgram());
+    expectShadowPassUndone();
+
+    m_part->drawDirectionalLightShadowMap(m_device, shadowBuffer, directionalNode, 0);
+    setOrtho(projection, 64.0f, 64.0f, 0.1f, 1024.0f);
+    expectMatrix(projection, m_device->getMatrix(MT_PROJECTION_MATRIX));
+    EXPECT_EQ(depthOnly, m_part->m_stateSet->getOverrideProgram());
+    expectShadowPassUndone();
+    // The 64 units wide box seen from above: the floor (20 across) fills the
+    // middle of the map, its rim stays at the cleared depth.
+    std::vector<float> values = readDepth(depth, 64);
+    EXPECT_LT(values[32 * 64 + 32], 1.0f);
+    EXPECT_EQ(1.0f, values[0]);
 }
 
 TEST_F(DeferredSceneTest, SkyDomeIsAProgramOverASamplerSetOverTheDomeMesh)
