@@ -141,6 +141,13 @@ private:
     bool checkRange(unsigned first, unsigned last, const char* function) const;
     bool checkChannels(const Node& record, bool animate, const char* function) const;
     bool checkChainParents(unsigned first, unsigned last, const char* function) const;
+    // The range, parent and channel checks of a chain load.
+    bool checkChain(unsigned first, unsigned last, bool animate, const char* function) const;
+    // Records first..last-1 as nodes made by creator, each with the pass mask,
+    // its transform and controllers, then shown to op (when given), and linked
+    // below root by their parents. False (logged) when creator makes no node.
+    bool createChain(Reference<::Node>& root, unsigned first, unsigned last, bool animate, unsigned passMask,
+                     NodeCreator& creator, NodeOp* op, const char* function);
     int findParentIndex(const Node& record) const;
 
     gzFile m_file;

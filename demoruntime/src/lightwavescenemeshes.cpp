@@ -9,6 +9,30 @@
 #include "scenegraph/group.h"
 #include "scenegraph/model.h"
 
+namespace
+{
+// Object layers draw their bin of the mesh; every other item becomes a group.
+class MeshChainCreator : public LightwaveSceneLoader::NodeCreator
+{
+public:
+    explicit MeshChainCreator(const IndexBin* bins) : m_bins(bins) {}
+    Reference<Node> create(const LightwaveSceneLoader::Node& record) override
+    {
+        Reference<Node> node;
+        if (record.kind == LightwaveSceneLoader::NK_OBJECT_LAYER)
+            node = new SubModel(m_bins[record.layer - 1]);
+        else
+            node = new Group();
+        if (record.dissolveEnvelope != nullptr)
+            node->addController(new ObjectDissolveController(record.dissolveEnvelope));
+        return node;
+    }
+
+private:
+    const IndexBin* m_bins;
+};
+}
+
 bool LightwaveSceneLoader::loadMeshChain(Reference<::Node>& root, Reference<Mesh>& mesh, unsigned first,
                                          unsigned last, bool animate, unsigned passMask, NodeOp* op)
 {
@@ -26,7 +50,7 @@ bool LightwaveSceneLoader::loadMeshChain(Reference<::Node>& root, Reference<Mesh
         assertionFailed(__FILE__, function, __LINE__, "mesh != 0", true);
         ok = false;
     }
-    if (!ok || !checkRange(first, last, function) || !checkChainParents(first, last, function))
+    if (!ok || !checkChain(first, last, animate, function))
         return false;
     const int binCount = mesh->getIndexBinCount();
     for (unsigned i = first; i < last; ++i)
@@ -41,29 +65,8 @@ bool LightwaveSceneLoader::loadMeshChain(Reference<::Node>& root, Reference<Mesh
                                                 " is not one of the mesh's " + std::to_string(binCount) + " bins");
             return false;
         }
-        if (!checkChannels(record, animate, function))
-            return false;
     }
 
-    std::vector<Reference<::Node>> graphNodes;
-    graphNodes.reserve(last - first);
-    const IndexBin* bins = mesh->getIndexBins();
-    for (unsigned i = first; i < last; ++i)
-    {
-        const Node& record = m_nodes[i];
-        Reference<::Node> node;
-        if (record.kind == NK_OBJECT_LAYER)
-            node = new SubModel(bins[record.layer - 1]);
-        else
-            node = new Group();
-        node->setPassMask(passMask);
-        if (record.dissolveEnvelope != nullptr)
-            node->addController(new ObjectDissolveController(record.dissolveEnvelope));
-        setupNodeTransformControllers(node, record, animate);
-        if (op != nullptr)
-            (*op)(node, record);
-        graphNodes.push_back(node);
-    }
-    linkChain(root, graphNodes, first, last);
-    return true;
+    MeshChainCreator creator(mesh->getIndexBins());
+    return createChain(root, first, last, animate, passMask, creator, op, function);
 }

@@ -199,6 +199,12 @@ bool LightwaveSceneLoader::loadChain(Reference<::Node>& root, unsigned first, un
         assertionFailed(__FILE__, function, __LINE__, "root != 0", true);
         return false;
     }
+    return checkChain(first, last, animate, function) &&
+           createChain(root, first, last, animate, passMask, *creator, nullptr, function);
+}
+
+bool LightwaveSceneLoader::checkChain(unsigned first, unsigned last, bool animate, const char* function) const
+{
     if (!checkRange(first, last, function) || !checkChainParents(first, last, function))
         return false;
     for (unsigned i = first; i < last; ++i)
@@ -206,13 +212,18 @@ bool LightwaveSceneLoader::loadChain(Reference<::Node>& root, unsigned first, un
         if (!checkChannels(m_nodes[i], animate, function))
             return false;
     }
+    return true;
+}
 
+bool LightwaveSceneLoader::createChain(Reference<::Node>& root, unsigned first, unsigned last, bool animate,
+                                       unsigned passMask, NodeCreator& creator, NodeOp* op, const char* function)
+{
     std::vector<Reference<::Node>> graphNodes;
     graphNodes.reserve(last - first);
     for (unsigned i = first; i < last; ++i)
     {
         const Node& record = m_nodes[i];
-        Reference<::Node> node = creator->create(record);
+        Reference<::Node> node = creator.create(record);
         if (node == nullptr)
         {
             Logger::getInstance()->logError(__FILE__, function, __LINE__,
@@ -221,6 +232,8 @@ bool LightwaveSceneLoader::loadChain(Reference<::Node>& root, unsigned first, un
         }
         node->setPassMask(passMask);
         setupNodeTransformControllers(node, record, animate);
+        if (op != nullptr)
+            (*op)(node, record);
         graphNodes.push_back(node);
     }
     linkChain(root, graphNodes, first, last);
