@@ -85,6 +85,34 @@ bool readSampler(TiXmlElement* element, const char* name, TextureState& state)
     return true;
 }
 
+// The attributes every render target of the framebuffers section needs: its
+// name, size (by the size syntax, from the window size) and pixel format.
+// kind names the element in the messages ("texture", "renderbuffer").
+bool readTargetAttributes(TiXmlElement* element, const char* kind, int windowWidth, int windowHeight,
+                          const char*& name, int& width, int& height, PixelFormat& format)
+{
+    Logger* logger = Logger::getInstance();
+    name = element->Attribute("name");
+    const char* widthText = element->Attribute("width");
+    const char* heightText = element->Attribute("height");
+    const char* formatText = element->Attribute("format");
+    if (name == nullptr || widthText == nullptr || heightText == nullptr || formatText == nullptr)
+    {
+        logger->logf("Missing attributes in %s %s", kind, text(name));
+        return false;
+    }
+    width = windowWidth;
+    height = windowHeight;
+    parseSize(widthText, heightText, width, height);
+    format = parsePixelFormat(formatText);
+    if (format == PF_UNKNOWN || width < 1 || height < 1)
+    {
+        logger->logf("Invalid attributes in %s %s", kind, name);
+        return false;
+    }
+    return true;
+}
+
 const char* const CUBE_FACE_SUFFIXES[] = {"_c00.png", "_c01.png", "_c02.png", "_c03.png", "_c04.png", "_c05.png"};
 const CubeSide CUBE_FACE_SIDES[] = {CS_POSITIVE_X, CS_NEGATIVE_X, CS_POSITIVE_Y,
                                     CS_NEGATIVE_Y, CS_POSITIVE_Z, CS_NEGATIVE_Z};
@@ -261,25 +289,11 @@ bool ContentReader::readFramebuffers(TiXmlElement* demo)
 
 bool ContentReader::readFramebufferTexture(TiXmlElement* element, bool cube)
 {
-    Logger* logger = Logger::getInstance();
-    const char* name = element->Attribute("name");
-    const char* widthText = element->Attribute("width");
-    const char* heightText = element->Attribute("height");
-    const char* formatText = element->Attribute("format");
-    if (name == nullptr || widthText == nullptr || heightText == nullptr || formatText == nullptr)
-    {
-        logger->logf("Missing attributes in texture %s", text(name));
+    const char* name = nullptr;
+    int width = 0, height = 0;
+    PixelFormat format = PF_UNKNOWN;
+    if (!readTargetAttributes(element, "texture", m_windowWidth, m_windowHeight, name, width, height, format))
         return false;
-    }
-    int width = m_windowWidth;
-    int height = m_windowHeight;
-    parseSize(widthText, heightText, width, height);
-    PixelFormat format = parsePixelFormat(formatText);
-    if (format == PF_UNKNOWN || width < 1 || height < 1)
-    {
-        logger->logf("Invalid attributes in texture %s", name);
-        return false;
-    }
 
     Reference<Texture> texture;
     if (cube)
@@ -296,7 +310,7 @@ bool ContentReader::readFramebufferTexture(TiXmlElement* element, bool cube)
     }
     if (texture == nullptr)
     {
-        logger->logf("Unable to create texture %s", name);
+        Logger::getInstance()->logf("Unable to create texture %s", name);
         return false;
     }
 
@@ -319,29 +333,15 @@ bool ContentReader::readFramebufferTexture(TiXmlElement* element, bool cube)
 
 bool ContentReader::readRenderBuffer(TiXmlElement* element)
 {
-    Logger* logger = Logger::getInstance();
-    const char* name = element->Attribute("name");
-    const char* widthText = element->Attribute("width");
-    const char* heightText = element->Attribute("height");
-    const char* formatText = element->Attribute("format");
-    if (name == nullptr || widthText == nullptr || heightText == nullptr || formatText == nullptr)
-    {
-        logger->logf("Missing attributes in renderbuffer %s", text(name));
+    const char* name = nullptr;
+    int width = 0, height = 0;
+    PixelFormat format = PF_UNKNOWN;
+    if (!readTargetAttributes(element, "renderbuffer", m_windowWidth, m_windowHeight, name, width, height, format))
         return false;
-    }
-    int width = m_windowWidth;
-    int height = m_windowHeight;
-    parseSize(widthText, heightText, width, height);
-    PixelFormat format = parsePixelFormat(formatText);
-    if (format == PF_UNKNOWN || width < 1 || height < 1)
-    {
-        logger->logf("Invalid attributes in renderbuffer %s", name);
-        return false;
-    }
     Reference<RenderBuffer> buffer(new RenderBuffer());
     if (!buffer->create(width, height, format))
     {
-        logger->logf("Unable to create renderbuffer %s", name);
+        Logger::getInstance()->logf("Unable to create renderbuffer %s", name);
         return false;
     }
     TextureRegistry::add(name, Reference<Texture>(buffer.get()));
