@@ -12,9 +12,8 @@ void main()
     Surface surface;
     if (!readSurface(surface))
         discard;
-    vec3 toLight = lightPosition - surface.position;
-    float distance = length(toLight);
-    toLight = distance > 1.0e-6 ? toLight / distance : surface.normal;
+    float distance;
+    vec3 toLight = directionToLight(lightPosition - surface.position, surface.normal, distance);
     float wrapped = clamp((dot(surface.normal, toLight) + WRAP) / (1.0 + WRAP), 0.0, 1.0);
     vec3 radiance = lightColor * rangeFalloff(distance, lightParams.x);
     fragColor = vec4(radiance * (surface.albedo + vec3(0.25 * surface.specular)) * wrapped, 0.0);

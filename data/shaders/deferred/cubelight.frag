@@ -13,9 +13,8 @@ void main()
     Surface surface;
     if (!readSurface(surface))
         discard;
-    vec3 toLight = lightPosition - surface.position;
-    float distance = length(toLight);
-    toLight = distance > 1.0e-6 ? toLight / distance : surface.normal;
+    float distance;
+    vec3 toLight = directionToLight(lightPosition - surface.position, surface.normal, distance);
     vec3 direction = (TextureMatrix * vec4(surface.position, 1.0)).xyz;
     vec3 tint = textureLod(cubemap, direction, 0.0).rgb;
     fragColor = vec4(shade(surface, toLight, lightColor * tint * rangeFalloff(distance, lightParams.x)), 0.0);

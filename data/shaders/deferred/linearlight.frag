@@ -13,8 +13,7 @@ void main()
     vec3 segment = lightAxis - lightPosition;
     float lengthSquared = dot(segment, segment);
     float t = lengthSquared > 1.0e-12 ? clamp(dot(surface.position - lightPosition, segment) / lengthSquared, 0.0, 1.0) : 0.0;
-    vec3 toLight = lightPosition + t * segment - surface.position;
-    float distance = length(toLight);
-    toLight = distance > 1.0e-6 ? toLight / distance : surface.normal;
+    float distance;
+    vec3 toLight = directionToLight(lightPosition + t * segment - surface.position, surface.normal, distance);
     fragColor = vec4(shade(surface, toLight, lightColor * rangeFalloff(distance, lightParams.y)), 0.0);
 }

@@ -8,8 +8,7 @@ void main()
     Surface surface;
     if (!readSurface(surface))
         discard;
-    vec3 toLight = lightPosition - surface.position;
-    float distance = length(toLight);
-    toLight = distance > 1.0e-6 ? toLight / distance : surface.normal;
+    float distance;
+    vec3 toLight = directionToLight(lightPosition - surface.position, surface.normal, distance);
     fragColor = vec4(shade(surface, toLight, lightColor * rangeFalloff(distance, lightParams.x)), 0.0);
 }

@@ -51,6 +51,14 @@ vec3 shade(Surface surface, vec3 toLight, vec3 radiance)
     return radiance * (surface.albedo + vec3(highlight)) * nDotL;
 }
 
+// The unit direction of toLight, and its length in distance; at the light
+// itself, where there is no direction, the surface normal.
+vec3 directionToLight(vec3 toLight, vec3 normal, out float distance)
+{
+    distance = length(toLight);
+    return distance > 1.0e-6 ? toLight / distance : normal;
+}
+
 // 1 at the light, falling smoothly to exactly 0 at range and beyond.
 float rangeFalloff(float distance, float range)
 {

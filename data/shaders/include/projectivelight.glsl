@@ -7,6 +7,8 @@
 // +z axis: there w is negative, the division still lands the point on the
 // picture, and flipping v keeps the picture upright (up = the light's +y).
 
+#include <include/spotlight.glsl>
+
 uniform sampler2D proj_tex;
 uniform mat4 TextureMatrix;
 
@@ -23,13 +25,8 @@ vec3 projectedColor(vec3 viewPosition)
     return textureLod(proj_tex, uv, 0.0).rgb;
 }
 
+// A spot light tinted by the picture.
 vec3 projectiveLight(Surface surface)
 {
-    vec3 toLight = lightPosition - surface.position;
-    float distance = length(toLight);
-    toLight = distance > 1.0e-6 ? toLight / distance : surface.normal;
-    float reach = rangeFalloff(distance, lightParams.z) * coneFalloff(-toLight, lightAxis, lightParams.x, lightParams.y);
-    if (reach <= 0.0)
-        return vec3(0.0);
-    return shade(surface, toLight, lightColor * reach * projectedColor(surface.position));
+    return spotLight(surface) * projectedColor(surface.position);
 }

@@ -3,9 +3,8 @@
 
 vec3 spotLight(Surface surface)
 {
-    vec3 toLight = lightPosition - surface.position;
-    float distance = length(toLight);
-    toLight = distance > 1.0e-6 ? toLight / distance : surface.normal;
+    float distance;
+    vec3 toLight = directionToLight(lightPosition - surface.position, surface.normal, distance);
     float reach = rangeFalloff(distance, lightParams.z) * coneFalloff(-toLight, lightAxis, lightParams.x, lightParams.y);
     return shade(surface, toLight, lightColor * reach);
 }
