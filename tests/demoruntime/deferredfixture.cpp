@@ -311,11 +311,17 @@ bool DeferredTest::project(const Vector3<float>& world, int& x, int& y) const
     return x >= 0 && y >= 0 && x < WIDTH && y < HEIGHT;
 }
 
+bool DeferredTest::expectOnScreen(const Vector3<float>& world, int& x, int& y) const
+{
+    bool onScreen = project(world, x, y);
+    EXPECT_TRUE(onScreen) << "(" << world.x << ", " << world.y << ", " << world.z << ") is off screen";
+    return onScreen;
+}
+
 Color DeferredTest::at(const Vector3<float>& world) const
 {
     int x = 0, y = 0;
-    EXPECT_TRUE(project(world, x, y)) << "(" << world.x << ", " << world.y << ", " << world.z << ") is off screen";
-    if (x < 0 || y < 0 || x >= WIDTH || y >= HEIGHT)
+    if (!expectOnScreen(world, x, y))
         return Color{-1.0f, -1.0f, -1.0f};
     return pixel(x, y);
 }
@@ -324,8 +330,7 @@ Color DeferredTest::atFloor(const Vector3<float>& world, Vector3<float>& exact) 
 {
     int x = 0, y = 0;
     exact = world;
-    EXPECT_TRUE(project(world, x, y)) << "(" << world.x << ", " << world.y << ", " << world.z << ") is off screen";
-    if (x < 0 || y < 0 || x >= WIDTH || y >= HEIGHT)
+    if (!expectOnScreen(world, x, y))
         return Color{-1.0f, -1.0f, -1.0f};
     Camera* camera = static_cast<Camera*>(m_camera.get());
     Matrix4<float> unproject = inverse(camera->getProjectionMatrix() * camera->getViewMatrix());

@@ -128,6 +128,8 @@ protected:
     Color pixel(int x, int y) const;
     // The pixel a world point falls on (y = 0 at the bottom); false off screen.
     bool project(const Vector3<float>& world, int& x, int& y) const;
+    // project, failing the test when the point is off screen.
+    bool expectOnScreen(const Vector3<float>& world, int& x, int& y) const;
     Color at(const Vector3<float>& world) const;
     // The colour of the pixel a floor point (height 0) falls on, and in exact
     // the floor point seen through that pixel's centre.
