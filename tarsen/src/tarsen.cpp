@@ -2,6 +2,7 @@
 
 #include "gradienttextures.h"
 #include "settingsdialog.h"
+#include "tarsenproperties.h"
 #include "threadpool.h"
 #include "workerthreads.h"
 
@@ -19,16 +20,7 @@ Tarsen::~Tarsen()
 bool Tarsen::onPreInitiate()
 {
     ApplicationProperties props;
-    setDefaultProperties(props);
-    props.title = "Tarsen / Velmora";
-    props.sRGB = false;
-    props.samples = 1;
-    props.vsync = true;
-    props.width = 1280;
-    props.height = 720;
-    props.anisotropy = 1;
-    props.fullscreen = false;
-
+    setTarsenProperties(props);
     bool run = showSettingsDialog(props);
     // The record goes to the shell whatever the answer; Cancel simply ends the run.
     setProperties(props);

@@ -2,6 +2,7 @@
 // the outcome, for the end-to-end dialog test. With "--screenshot PATH" it
 // saves the dialog's picture as a PNG and cancels.
 #include "settingsdialog.h"
+#include "tarsenproperties.h"
 
 #include "app/applicationproperties.h"
 
@@ -49,13 +50,7 @@ int main(int argc, char** argv)
         Fl::add_timeout(1.0, &takeScreenshot);
     }
     ApplicationProperties settings;
-    setDefaultProperties(settings);
-    settings.title = "Tarsen / Velmora";
-    settings.samples = 1;
-    settings.vsync = true;
-    settings.width = 1280;
-    settings.height = 720;
-    settings.anisotropy = 1;
+    setTarsenProperties(settings);
     bool result = showSettingsDialog(settings);
     std::printf("result=%d width=%d height=%d fullscreen=%d alwaysOnTop=%d vsync=%d samples=%d anisotropy=%d\n",
                 result ? 1 : 0, settings.width, settings.height, settings.fullscreen ? 1 : 0,

@@ -1,4 +1,5 @@
 #include "settingsmodel.h"
+#include "tarsenproperties.h"
 
 #include "app/applicationproperties.h"
 
@@ -10,15 +11,7 @@ namespace
 ApplicationProperties applicationSettings()
 {
     ApplicationProperties settings;
-    setDefaultProperties(settings);
-    settings.title = "Tarsen / Velmora";
-    settings.sRGB = false;
-    settings.samples = 1;
-    settings.vsync = true;
-    settings.width = 1280;
-    settings.height = 720;
-    settings.anisotropy = 1;
-    settings.fullscreen = false;
+    setTarsenProperties(settings);
     return settings;
 }
 
