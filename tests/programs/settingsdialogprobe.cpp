@@ -1,6 +1,7 @@
 // Shows the settings dialog on the record the application fills and prints
 // the outcome, for the end-to-end dialog test. With "--screenshot PATH" it
 // saves the dialog's picture as a PNG and cancels.
+#include "pngwriter.h"
 #include "settingsdialog.h"
 #include "tarsenproperties.h"
 
@@ -9,7 +10,6 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
-#include <png.h>
 
 #include <cstdio>
 #include <cstring>
@@ -29,14 +29,13 @@ void takeScreenshot(void*)
     unsigned char* pixels = fl_read_image(nullptr, 0, 0, w, h);
     if (pixels)
     {
-        png_image png;
-        std::memset(&png, 0, sizeof(png));
-        png.version = PNG_IMAGE_VERSION;
-        png.width = w;
-        png.height = h;
-        png.format = PNG_FORMAT_RGB;
-        png_image_write_to_file(&png, s_screenshotPath.c_str(), 0, pixels, 0, nullptr);
+        ColorImage image;
+        image.width = w;
+        image.height = h;
+        image.channels = 3;
+        image.pixels.assign(pixels, pixels + static_cast<size_t>(w) * h * 3);
         delete[] pixels;
+        writeColorPng(s_screenshotPath, image);
     }
     window->do_callback(); // Cancel
 }
