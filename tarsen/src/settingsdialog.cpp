@@ -133,30 +133,29 @@ private:
         refresh();
     }
 
+    static void setActive(Fl_Widget* widget, bool active)
+    {
+        if (active)
+            widget->activate();
+        else
+            widget->deactivate();
+    }
+
     // Shows the model's state in the widgets.
     void refresh()
     {
         m_resolution->value(m_model.getSelection());
         m_fullscreen->value(m_model.isFullscreen());
         m_alwaysOnTop->value(m_model.isAlwaysOnTop());
-        if (m_model.isAlwaysOnTopEnabled())
-            m_alwaysOnTop->activate();
-        else
-            m_alwaysOnTop->deactivate();
+        setActive(m_alwaysOnTop, m_model.isAlwaysOnTopEnabled());
         m_verticalSync->value(m_model.isVerticalSync());
 
         m_multisampling->value(m_model.getMultisamplingPosition());
-        if (m_model.isMultisamplingEnabled())
-            m_multisampling->activate();
-        else
-            m_multisampling->deactivate();
+        setActive(m_multisampling, m_model.isMultisamplingEnabled());
         m_multisamplingLabel->copy_label(m_model.getMultisamplingLabel().c_str());
 
         m_anisotropy->value(m_model.getAnisotropyPosition());
-        if (m_model.isAnisotropyEnabled())
-            m_anisotropy->activate();
-        else
-            m_anisotropy->deactivate();
+        setActive(m_anisotropy, m_model.isAnisotropyEnabled());
         m_anisotropyLabel->copy_label(m_model.getAnisotropyLabel().c_str());
         m_window->redraw();
     }

@@ -1,6 +1,7 @@
 #include "settingsmodel.h"
 
 #include "app/applicationproperties.h"
+#include "math/mathutil.h"
 
 #include <cstdio>
 
@@ -17,12 +18,15 @@ std::string sliderLabel(int value)
     return text;
 }
 
-int clampPosition(int position)
+// An enabled slider goes to the requested position, clamped to the table, and
+// shows its value; a disabled one stays. Returns the position to show.
+int moveSlider(bool enabled, int requested, const int* values, int& position, std::string& label)
 {
-    if (position < 0)
-        return 0;
-    if (position >= SettingsDialogModel::SLIDER_POSITIONS)
-        return SettingsDialogModel::SLIDER_POSITIONS - 1;
+    if (enabled)
+    {
+        position = clamp(requested, 0, SettingsDialogModel::SLIDER_POSITIONS - 1);
+        label = sliderLabel(values[position]);
+    }
     return position;
 }
 }
@@ -142,20 +146,13 @@ void SettingsDialogModel::setVerticalSync(bool checked)
 
 int SettingsDialogModel::setMultisamplingPosition(int position)
 {
-    if (!m_multisamplingEnabled)
-        return m_multisamplingPosition;
-    m_multisamplingPosition = clampPosition(position);
-    m_multisamplingLabel = sliderLabel(MULTISAMPLING_VALUES[m_multisamplingPosition]);
-    return m_multisamplingPosition;
+    return moveSlider(m_multisamplingEnabled, position, MULTISAMPLING_VALUES, m_multisamplingPosition,
+                      m_multisamplingLabel);
 }
 
 int SettingsDialogModel::setAnisotropyPosition(int position)
 {
-    if (!m_anisotropyEnabled)
-        return m_anisotropyPosition;
-    m_anisotropyPosition = clampPosition(position);
-    m_anisotropyLabel = sliderLabel(ANISOTROPY_VALUES[m_anisotropyPosition]);
-    return m_anisotropyPosition;
+    return moveSlider(m_anisotropyEnabled, position, ANISOTROPY_VALUES, m_anisotropyPosition, m_anisotropyLabel);
 }
 
 void SettingsDialogModel::run()
