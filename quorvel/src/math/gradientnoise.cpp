@@ -90,6 +90,20 @@ inline float at3(const float* g, float p, float q, float r)
 {
     return g[0] * p + g[1] * q + g[2] * r;
 }
+
+// Permutation entries of the four lattice corners around (x, y), shared by the
+// 2D and 3D noise.
+struct Corners
+{
+    int c00, c10, c01, c11;
+};
+
+Corners corners(const int* permutation, const Lattice& lx, const Lattice& ly)
+{
+    int i = permutation[lx.b0];
+    int j = permutation[lx.b1];
+    return {permutation[i + ly.b0], permutation[j + ly.b0], permutation[i + ly.b1], permutation[j + ly.b1]};
+}
 }
 
 void GradientNoise::initiate()
@@ -139,16 +153,11 @@ float GradientNoise::noise2D(float x, float y)
 {
     Lattice lx = setup(x);
     Lattice ly = setup(y);
-    int i = s_permutation[lx.b0];
-    int j = s_permutation[lx.b1];
-    int c00 = s_permutation[i + ly.b0];
-    int c10 = s_permutation[j + ly.b0];
-    int c01 = s_permutation[i + ly.b1];
-    int c11 = s_permutation[j + ly.b1];
+    Corners c = corners(s_permutation, lx, ly);
     float sx = sCurve(lx.r0);
     float sy = sCurve(ly.r0);
-    float a = blend(sx, at2(s_gradient2[c00], lx.r0, ly.r0), at2(s_gradient2[c10], lx.r1, ly.r0));
-    float b = blend(sx, at2(s_gradient2[c01], lx.r0, ly.r1), at2(s_gradient2[c11], lx.r1, ly.r1));
+    float a = blend(sx, at2(s_gradient2[c.c00], lx.r0, ly.r0), at2(s_gradient2[c.c10], lx.r1, ly.r0));
+    float b = blend(sx, at2(s_gradient2[c.c01], lx.r0, ly.r1), at2(s_gradient2[c.c11], lx.r1, ly.r1));
     return blend(sy, a, b);
 }
 
@@ -157,27 +166,20 @@ float GradientNoise::noise3D(float x, float y, float z)
     Lattice lx = setup(x);
     Lattice ly = setup(y);
     Lattice lz = setup(z);
-    int i = s_permutation[lx.b0];
-    int j = s_permutation[lx.b1];
-    int c00 = s_permutation[i + ly.b0];
-    int c10 = s_permutation[j + ly.b0];
-    int c01 = s_permutation[i + ly.b1];
-    int c11 = s_permutation[j + ly.b1];
+    Corners c = corners(s_permutation, lx, ly);
     float sx = sCurve(lx.r0);
     float sy = sCurve(ly.r0);
     float sz = sCurve(lz.r0);
 
-    float a = blend(sx, at3(s_gradient3[c00 + lz.b0], lx.r0, ly.r0, lz.r0),
-                    at3(s_gradient3[c10 + lz.b0], lx.r1, ly.r0, lz.r0));
-    float b = blend(sx, at3(s_gradient3[c01 + lz.b0], lx.r0, ly.r1, lz.r0),
-                    at3(s_gradient3[c11 + lz.b0], lx.r1, ly.r1, lz.r0));
-    float c = blend(sy, a, b);
-
-    a = blend(sx, at3(s_gradient3[c00 + lz.b1], lx.r0, ly.r0, lz.r1), at3(s_gradient3[c10 + lz.b1], lx.r1, ly.r0, lz.r1));
-    b = blend(sx, at3(s_gradient3[c01 + lz.b1], lx.r0, ly.r1, lz.r1), at3(s_gradient3[c11 + lz.b1], lx.r1, ly.r1, lz.r1));
-    float d = blend(sy, a, b);
-
-    return blend(sz, c, d);
+    // The four corners of one z plane, blended along x and then along y.
+    auto plane = [&](int bz, float rz) {
+        float a = blend(sx, at3(s_gradient3[c.c00 + bz], lx.r0, ly.r0, rz),
+                        at3(s_gradient3[c.c10 + bz], lx.r1, ly.r0, rz));
+        float b = blend(sx, at3(s_gradient3[c.c01 + bz], lx.r0, ly.r1, rz),
+                        at3(s_gradient3[c.c11 + bz], lx.r1, ly.r1, rz));
+        return blend(sy, a, b);
+    };
+    return blend(sz, plane(lz.b0, lz.r0), plane(lz.b1, lz.r1));
 }
 
 float GradientNoise::turbulence(float x, float y, float z, float frequency)
