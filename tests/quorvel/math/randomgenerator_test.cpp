@@ -3,22 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
-
-namespace
-{
-// The integer step written out independently of the class.
-int referenceNextInt(uint32_t& s)
-{
-    s = s * 1103515245u + 12345u;
-    uint32_t r = (s >> 16) % 2048u;
-    s = s * 1103515245u + 12345u;
-    r = (r << 10) ^ ((s >> 16) % 1024u);
-    s = s * 1103515245u + 12345u;
-    r = (r << 10) ^ ((s >> 16) % 1024u);
-    return int(r);
-}
-}
 
 TEST(RandomGeneratorTest, DefaultSeedIsOneAndEqualSeedsGiveEqualSequences)
 {
@@ -34,17 +18,25 @@ TEST(RandomGeneratorTest, DefaultSeedIsOneAndEqualSeedsGiveEqualSequences)
 
 TEST(RandomGeneratorTest, IntegerSequenceFollowsTheThreeStepRecipe)
 {
-    RandomGenerator g(1);
-    uint32_t s = 1;
-    // First value from seed 1 worked by hand: 16838 % 2048 = 454, then 638 and 897.
-    int first = g.nextInt();
-    EXPECT_EQ((((454 << 10) ^ 638) << 10) ^ 897, first);
-    EXPECT_EQ(first, referenceNextInt(s));
-    for (int i = 0; i < 1000; ++i)
+    // Values of the three-step recipe worked out apart from the class; the
+    // first from seed 1 by hand: 16838 % 2048 = 454, then 638 and 897.
+    struct Case
     {
-        int v = g.nextInt();
-        EXPECT_EQ(referenceNextInt(s), v);
-        EXPECT_GE(v, 0);
+        unsigned int seed;
+        int first[4];
+        int thousandAndFirst;
+    } cases[] = {
+        {1, {(((454 << 10) ^ 638) << 10) ^ 897, 1186278907, 505671508, 2137716191}, 1123378207},
+        {0x12345678, {924655133, 424129417, 154869316, 1003447247}, 935994610},
+    };
+    for (const Case& c : cases)
+    {
+        RandomGenerator g(c.seed);
+        for (int expected : c.first)
+            EXPECT_EQ(expected, g.nextInt()) << c.seed;
+        for (int i = 4; i < 1000; ++i)
+            ASSERT_GE(g.nextInt(), 0) << c.seed << " #" << i;
+        EXPECT_EQ(c.thousandAndFirst, g.nextInt()) << c.seed;
     }
 }
 
