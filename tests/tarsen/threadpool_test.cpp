@@ -122,7 +122,17 @@ protected:
             std::this_thread::yield();
     }
 
+    // A traced item; one made with releasesWorkers lets the blocked workers go
+    // when it runs.
+    Reference<TracingItem> traced(char name, bool releasesWorkers)
+    {
+        return Reference<TracingItem>(
+            new TracingItem(name, &m_trace, &m_traceMutex, releasesWorkers ? &m_release : nullptr));
+    }
+
     std::string m_logPath;
+    std::vector<char> m_trace;
+    std::mutex m_traceMutex;
     std::atomic<int> m_started{0};
     std::atomic<bool> m_release{false};
     // Held until the pool is done with them: reference counts are not atomic.
@@ -201,18 +211,16 @@ TEST_P(ThreadPoolSizes, NewestChainIsTakenFirstAndTheWaitingThreadHelps)
     ASSERT_TRUE(ThreadPool::initiate(workers));
     occupyWorkers(workers);
 
-    std::vector<char> trace;
-    std::mutex mutex;
     // A runs last and lets the workers go.
-    Reference<TracingItem> a(new TracingItem('A', &trace, &mutex, &m_release));
-    Reference<TracingItem> b(new TracingItem('B', &trace, &mutex, nullptr));
+    Reference<TracingItem> a = traced('A', true);
+    Reference<TracingItem> b = traced('B', false);
     ThreadPool::addWorkItem(a.get());
     ThreadPool::addWorkItem(b.get());
     EXPECT_FALSE(ThreadPool::isEmpty());
 
     ThreadPool::wait();
     EXPECT_TRUE(ThreadPool::isEmpty());
-    EXPECT_EQ((std::vector<char>{'B', 'A'}), trace);
+    EXPECT_EQ((std::vector<char>{'B', 'A'}), m_trace);
     EXPECT_EQ(std::this_thread::get_id(), a->m_thread);
     EXPECT_EQ(std::this_thread::get_id(), b->m_thread);
     EXPECT_TRUE(a->isDone());
@@ -235,16 +243,14 @@ TEST_F(ThreadPoolTest, QueueingAnItemThatIsStillQueuedIsRefused)
 {
     ASSERT_TRUE(ThreadPool::initiate(2));
     occupyWorkers(2);
-    std::vector<char> trace;
-    std::mutex mutex;
-    Reference<TracingItem> a(new TracingItem('A', &trace, &mutex, &m_release));
-    Reference<TracingItem> b(new TracingItem('B', &trace, &mutex, nullptr));
+    Reference<TracingItem> a = traced('A', true);
+    Reference<TracingItem> b = traced('B', false);
     ThreadPool::addWorkItem(a.get());
     ThreadPool::addWorkItem(b.get());
     ThreadPool::addWorkItem(b.get()); // b links to a: still queued
     ThreadPool::addWorkItem(Reference<WorkItem>());
     ThreadPool::wait();
-    EXPECT_EQ((std::vector<char>{'B', 'A'}), trace);
+    EXPECT_EQ((std::vector<char>{'B', 'A'}), m_trace);
 
     std::string text = log();
     EXPECT_NE(std::string::npos, text.find("ThreadPool::addWorkItem +")) << text;
@@ -256,12 +262,10 @@ TEST_F(ThreadPoolTest, QueueingWithoutAPoolIsReportedAndRefused)
 {
     ASSERT_TRUE(ThreadPool::initiate(2));
     ThreadPool::terminate();
-    std::vector<char> trace;
-    std::mutex mutex;
-    Reference<TracingItem> a(new TracingItem('A', &trace, &mutex, nullptr));
+    Reference<TracingItem> a = traced('A', false);
     ThreadPool::addWorkItem(a.get());
     ThreadPool::wait();
-    EXPECT_TRUE(trace.empty());
+    EXPECT_TRUE(m_trace.empty());
     EXPECT_TRUE(a->getNext() == nullptr);
     std::string text = log();
     EXPECT_NE(std::string::npos, text.find("\t!rep::threads.empty()\n")) << text;
@@ -281,11 +285,9 @@ TEST_F(ThreadPoolTest, TerminateJoinsWorkersAndDropsQueuedChainsUnrun)
 {
     ASSERT_TRUE(ThreadPool::initiate(1));
     occupyWorkers(1);
-    std::vector<char> trace;
-    std::mutex mutex;
     int destroyedBefore = TracingItem::s_destroyed.load();
     // Only the queue holds C.
-    ThreadPool::addWorkItem(new TracingItem('C', &trace, &mutex, nullptr));
+    ThreadPool::addWorkItem(new TracingItem('C', &m_trace, &m_traceMutex, nullptr));
 
     // The only worker is stopped before it is let go, so it never takes C.
     std::thread releaser([this] {
@@ -296,7 +298,7 @@ TEST_F(ThreadPoolTest, TerminateJoinsWorkersAndDropsQueuedChainsUnrun)
     releaser.join();
 
     EXPECT_EQ(0, ThreadPool::getThreadCount());
-    EXPECT_TRUE(trace.empty());
+    EXPECT_TRUE(m_trace.empty());
     EXPECT_EQ(destroyedBefore + 1, TracingItem::s_destroyed.load());
 
     // The pool starts again afresh.
