@@ -43,7 +43,6 @@ SettingsDialogModel::SettingsDialogModel(ApplicationProperties& settings)
       m_selection(-1),
       m_fullscreen(false),
       m_alwaysOnTop(false),
-      m_alwaysOnTopEnabled(true),
       m_verticalSync(false),
       m_multisamplingEnabled(true),
       m_multisamplingPosition(0),
@@ -101,12 +100,8 @@ void SettingsDialogModel::initiate(const std::vector<DisplayModeInfo>& modes)
     }
 
     m_alwaysOnTop = m_settings.alwaysOnTop;
-    m_alwaysOnTopEnabled = true;
     m_fullscreen = m_settings.fullscreen;
-    if (m_fullscreen)
-        m_alwaysOnTopEnabled = false;
     m_verticalSync = m_settings.vsync;
-    m_title = m_settings.title;
 
     m_multisamplingPosition = 0;
     m_multisamplingEnabled = m_settings.samples != 1;
@@ -114,6 +109,11 @@ void SettingsDialogModel::initiate(const std::vector<DisplayModeInfo>& modes)
     m_anisotropyPosition = 0;
     m_anisotropyEnabled = m_settings.anisotropy != 0;
     m_anisotropyLabel = sliderLabel(ANISOTROPY_VALUES[0]);
+}
+
+const std::string& SettingsDialogModel::getTitle() const
+{
+    return m_settings.title;
 }
 
 void SettingsDialogModel::select(int item)
@@ -125,17 +125,12 @@ void SettingsDialogModel::setFullscreen(bool checked)
 {
     m_fullscreen = checked;
     if (checked)
-    {
         m_alwaysOnTop = false;
-        m_alwaysOnTopEnabled = false;
-    }
-    else
-        m_alwaysOnTopEnabled = true;
 }
 
 void SettingsDialogModel::setAlwaysOnTop(bool checked)
 {
-    if (m_alwaysOnTopEnabled)
+    if (isAlwaysOnTopEnabled())
         m_alwaysOnTop = checked;
 }
 

@@ -34,7 +34,8 @@ public:
     // the order the display enumerates them.
     void initiate(const std::vector<DisplayModeInfo>& modes);
 
-    const std::string& getTitle() const { return m_title; }
+    // The dialog's caption: the record's title.
+    const std::string& getTitle() const;
 
     // Resolution list: item i shows mode i as "%d * %d"; -1 selects nothing.
     const std::vector<std::pair<int, int>>& getModes() const { return m_modes; }
@@ -44,7 +45,8 @@ public:
 
     bool isFullscreen() const { return m_fullscreen; }
     bool isAlwaysOnTop() const { return m_alwaysOnTop; }
-    bool isAlwaysOnTopEnabled() const { return m_alwaysOnTopEnabled; }
+    // Always on top can be changed only while Fullscreen is unchecked.
+    bool isAlwaysOnTopEnabled() const { return !m_fullscreen; }
     bool isVerticalSync() const { return m_verticalSync; }
     // Checking Fullscreen clears and disables Always on top; unchecking enables it again.
     void setFullscreen(bool checked);
@@ -71,13 +73,11 @@ private:
     void addMode(int width, int height);
 
     ApplicationProperties& m_settings;
-    std::string m_title;
     std::vector<std::pair<int, int>> m_modes;
     std::vector<std::string> m_items;
     int m_selection;
     bool m_fullscreen;
     bool m_alwaysOnTop;
-    bool m_alwaysOnTopEnabled;
     bool m_verticalSync;
     bool m_multisamplingEnabled;
     int m_multisamplingPosition;
