@@ -198,9 +198,7 @@ TEST_F(SongClockTest, PauseTogglesAroundTheSavedPosition)
     Reference<Song> song = loadSilentSong(2, 5.0);
     ASSERT_TRUE(song != nullptr);
     ASSERT_TRUE(song->play());
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (song->getPosition() == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    soundtest::waitFor([&] { return song->getPosition() != 0; }, 5.0);
     ASSERT_GT(song->getPosition(), 0u);
 
     song->pause();

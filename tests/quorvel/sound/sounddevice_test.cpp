@@ -199,23 +199,12 @@ TEST_F(SoundDeviceTest, SilentOutputKeepsRealTime)
     song->setBPM(60);
     device->start();
     ASSERT_TRUE(song->play());
-    // The clock moves in whole output buffers; read it right after it moves,
-    // so both readings sit on a buffer edge and only drift is measured.
-    auto readOnEdge = [&song](float& beat) {
-        float first = song->update();
-        Clock::time_point limit = Clock::now() + std::chrono::seconds(2);
-        do
-        {
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-            beat = song->update();
-        } while (beat == first && Clock::now() < limit);
-        return Clock::now();
-    };
+    auto beat = [&song] { return song->update(); };
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     float startBeat = 0.0f, endBeat = 0.0f;
-    Clock::time_point start = readOnEdge(startBeat);
+    Clock::time_point start = soundtest::readOnEdge(beat, startBeat);
     std::this_thread::sleep_for(std::chrono::seconds(4));
-    Clock::time_point end = readOnEdge(endBeat);
+    Clock::time_point end = soundtest::readOnEdge(beat, endBeat);
     double elapsed = std::chrono::duration<double>(end - start).count();
     EXPECT_NEAR(elapsed, endBeat - startBeat, elapsed * 0.02);
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sndfile.h>
+#include <thread>
 
 namespace soundtest
 {
@@ -81,6 +82,30 @@ bool isSoundErrorLine(const std::string& line, const std::string& file, const st
             return false;
     }
     return true;
+}
+
+bool waitFor(const std::function<bool()>& predicate, double seconds)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!predicate())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+std::chrono::steady_clock::time_point readOnEdge(const std::function<float()>& read, float& value)
+{
+    float first = read();
+    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    do
+    {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        value = read();
+    } while (value == first && std::chrono::steady_clock::now() < limit);
+    return std::chrono::steady_clock::now();
 }
 
 void SoundTest::SetUp()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -29,6 +30,15 @@ int16_t silenceSample(uint64_t frame, int channel);
 // `function`, two blanks, "+", a line number, then `text`.
 bool isSoundErrorLine(const std::string& line, const std::string& file, const std::string& function,
                       const std::string& text);
+
+// Polls `predicate` every few milliseconds until it holds; false once `seconds` have passed.
+bool waitFor(const std::function<bool()>& predicate, double seconds);
+
+// The sound clock moves in whole output buffers. Waits (up to two seconds)
+// until `read` gives a new value, stores that in `value` and returns the time
+// right after: two readings taken this way both sit on a buffer edge, so only
+// drift shows between them.
+std::chrono::steady_clock::time_point readOnEdge(const std::function<float()>& read, float& value);
 
 // Base of the sound tests: a private directory, the log opened there, and
 // SDL's audio driver chosen before any output opens.

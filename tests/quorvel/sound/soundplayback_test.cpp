@@ -16,6 +16,7 @@
 namespace
 {
 using Clock = std::chrono::steady_clock;
+using soundtest::waitFor;
 
 class SoundPlaybackTest : public soundtest::SoundTest
 {
@@ -30,19 +31,6 @@ protected:
     {
         m_device = new SoundDevice();
         ASSERT_TRUE(m_device->initiate());
-    }
-
-    template <class Predicate>
-    static bool waitFor(Predicate predicate, double seconds)
-    {
-        auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-        while (!predicate())
-        {
-            if (Clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
     }
 
     static uint64_t captureBytes(const std::string& file)
@@ -63,7 +51,6 @@ struct LoopCase
     bool inBeats;    // Song::setLoop at 60 bpm, else Sound::setLoopPoints in bytes
     double start;    // frames, or beats (= seconds)
     double end;
-    double playSeconds;
 };
 }
 
@@ -74,8 +61,8 @@ struct LoopCase
 TEST_F(SoundPlaybackTest, LoopSyncReturnsToTheLoopStartWithoutGapOrRepeat)
 {
     const LoopCase cases[] = {
-        {"inside", 44100, false, 5003, 12007, 1.0},
-        {"to the end", 20011, true, 3001.0 / 44100, 10.0, 1.5},
+        {"inside", 44100, false, 5003, 12007},
+        {"to the end", 20011, true, 3001.0 / 44100, 10.0},
     };
     for (const LoopCase& c : cases)
     {
@@ -104,12 +91,14 @@ TEST_F(SoundPlaybackTest, LoopSyncReturnsToTheLoopStartWithoutGapOrRepeat)
             EXPECT_EQ(c.songFrames, loopEnd);
         }
 
+        // The silence written since the output opened comes first in the capture.
+        const uint64_t silentBytes = captureBytes(capture);
         ASSERT_TRUE(song->play());
         // The disk driver keeps real time only roughly on a busy machine: wait
-        // until the capture holds two loop jumps, however long that takes.
+        // until the capture holds two loop jumps after that silence, however
+        // long that takes (the quarter second spare covers unflushed output).
         const uint64_t framesWanted = loopEnd + 2 * (loopEnd - loopStart) + 44100 / 4;
-        std::this_thread::sleep_for(std::chrono::duration<double>(c.playSeconds));
-        EXPECT_TRUE(waitFor([&] { return captureBytes(capture) >= framesWanted * 4; }, 60.0))
+        EXPECT_TRUE(waitFor([&] { return captureBytes(capture) >= silentBytes + framesWanted * 4; }, 60.0))
             << "the capture stays short of two loop jumps";
         EXPECT_TRUE(song->isPlaying());
         song = nullptr;
@@ -170,10 +159,15 @@ TEST_F(SoundPlaybackTest, PositionCountsFramesAtTheFilesOwnRate)
     ASSERT_TRUE(song != nullptr);
     song->setBPM(60);
     ASSERT_TRUE(song->play());
-    Clock::time_point start = Clock::now();
+    // Both readings on a buffer edge: a late wake-up of this thread on a busy
+    // machine then does not count as time the song failed to play.
+    auto beat = [&song] { return song->update(); };
+    float startBeat = 0.0f, endBeat = 0.0f;
+    Clock::time_point start = soundtest::readOnEdge(beat, startBeat);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    float played = song->update();
+    Clock::time_point end = soundtest::readOnEdge(beat, endBeat);
+    double elapsed = std::chrono::duration<double>(end - start).count();
+    float played = endBeat - startBeat;
     EXPECT_NEAR(elapsed, played, elapsed * 0.05);
     EXPECT_EQ(0u, song->getPosition() % 2); // whole mono frames
 }
