@@ -115,10 +115,15 @@ TEST(Timer, DeltasArePositiveAndMeasureFromStart)
     timer.start();
     EXPECT_EQ(0.0, timer.getElapsed());
     usleep(10000);
+    int64_t before = Timer::readCounter();
     timer.update();
     EXPECT_GE(timer.getElapsed(), 0.009);
     EXPECT_LT(timer.getElapsed(), 1.0);
+    // The next delta counts from the last update only: it fits in the window
+    // around the two updates, which the sleep lies outside of (a fixed bound
+    // would fail whenever a busy machine preempts the test in between).
     timer.update();
+    int64_t after = Timer::readCounter();
     EXPECT_GE(timer.getElapsed(), 0.0);
-    EXPECT_LT(timer.getElapsed(), 0.005);
+    EXPECT_LE(timer.getElapsed(), static_cast<double>(after - before) / static_cast<double>(Timer::getFrequency()));
 }
