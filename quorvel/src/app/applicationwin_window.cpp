@@ -1,12 +1,11 @@
 #include "app/applicationwin.h"
 
 #include "app/displaymode.h"
+#include "app/windowsystem.h"
 #include "core/assert.h"
 #include "core/logger.h"
 
-#include <GL/glx.h>
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_syswm.h>
 
 #include <cstring>
 
@@ -30,12 +29,7 @@ bool hasExtension(const char* list, const char* name)
 // True when the window system can create versioned core-profile contexts.
 bool canCreateVersionedContext(SDL_Window* window)
 {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return false;
-    Display* display = info.info.x11.display;
-    const char* extensions = glXQueryExtensionsString(display, DefaultScreen(display));
+    const char* extensions = queryWindowSystemExtensions(window);
     return hasExtension(extensions, "GLX_ARB_create_context") &&
            hasExtension(extensions, "GLX_ARB_create_context_profile");
 }

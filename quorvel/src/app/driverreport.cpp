@@ -1,12 +1,12 @@
 #include "app/driverreport.h"
 
 #include "app/applicationproperties.h"
+#include "app/windowsystem.h"
 #include "core/assert.h"
 #include "core/logger.h"
 
 #include <GL/glew.h>
 #include <GL/glxew.h>
-#include <SDL2/SDL_syswm.h>
 
 namespace
 {
@@ -176,19 +176,6 @@ void logExtensions()
         const GLubyte* name = glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i));
         Logger::getInstance()->log(name ? reinterpret_cast<const char*>(name) : "");
     }
-}
-
-// The window system's extension string for the window's screen, or null.
-const char* queryWindowSystemExtensions(SDL_Window* deviceContext)
-{
-    if (!deviceContext)
-        return nullptr;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(deviceContext, &info) || info.subsystem != SDL_SYSWM_X11)
-        return nullptr;
-    Display* display = info.info.x11.display;
-    return glXQueryExtensionsString(display, DefaultScreen(display));
 }
 }
 
