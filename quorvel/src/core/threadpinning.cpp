@@ -81,5 +81,5 @@ ScopedProcessAffinity::~ScopedProcessAffinity()
     if (m_restoreMask)
         Processor::setThreadAffinity(m_previousMask);
     if (m_previousNice != ThreadPinning::getThreadNice())
-        setpriority(PRIO_PROCESS, static_cast<id_t>(currentThreadId()), m_previousNice);
+        writeNice(m_previousNice);
 }
