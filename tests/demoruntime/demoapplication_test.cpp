@@ -3,29 +3,19 @@
 #include "audiowriter.h"
 #include "core/logger.h"
 #include "demoapplication.h"
+#include "gldriverpin.h"
 #include "partmanager.h"
 #include "testsupport.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
-#include <dlfcn.h>
-#include <link.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 
 namespace
 {
-int pinDriver(struct dl_phdr_info* info, size_t, void*)
-{
-    const char* name = info->dlpi_name;
-    if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libgallium")))
-        dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-    return 0;
-}
-
 struct Journal
 {
     float firstBeat = -1.0f;
@@ -71,7 +61,7 @@ public:
     bool onInitiate() override
     {
         // The GL driver stays mapped, so the leak checker knows its allocations by their library.
-        dl_iterate_phdr(pinDriver, nullptr);
+        testsupport::pinGLDriverLibraries();
         return DemoApplication::onInitiate();
     }
     bool onContentLoaded() override

@@ -4,6 +4,7 @@
 // (for ending the run with Escape).
 #include "core/logger.h"
 #include "demoapplication.h"
+#include "gldriverpin.h"
 #include "loadingscreen.h"
 #include "math/vector4.h"
 #include "partmanager.h"
@@ -12,28 +13,11 @@
 #include <GL/glew.h>
 #include <cstdio>
 #include <cstring>
-#include <dlfcn.h>
-#include <link.h>
 #include <string>
 #include <vector>
 
 namespace
 {
-int pinDriver(struct dl_phdr_info* info, size_t, void*)
-{
-    const char* name = info->dlpi_name;
-    if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libgallium")))
-        dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-    return 0;
-}
-
-// Keeps the GL driver mapped until the process ends, so the leak checker
-// still knows the driver's own allocations by their library.
-void pinGLDriver()
-{
-    dl_iterate_phdr(pinDriver, nullptr);
-}
-
 // Fills the frame with one colour and keeps track of the beats it is run at.
 class ColourPart : public Part
 {
@@ -86,7 +70,7 @@ public:
     {
         if (!DemoApplication::onContentLoaded())
             return false;
-        pinGLDriver();
+        testsupport::pinGLDriverLibraries();
         reportLoadingScreen();
         return true;
     }

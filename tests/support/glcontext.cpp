@@ -7,32 +7,10 @@
 #include <SDL.h>
 
 #include <cstdlib>
-#include <cstring>
-#include <dlfcn.h>
-#include <link.h>
 #include <ostream>
 
 namespace testsupport
 {
-namespace
-{
-int pinDriver(struct dl_phdr_info* info, size_t, void*)
-{
-    const char* name = info->dlpi_name;
-    if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libgallium")))
-        dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-    return 0;
-}
-
-// Keeps the GL driver mapped until the process ends, so the leak checker can
-// name it in the stacks of the driver's own allocations (and its suppressions
-// apply) instead of finding addresses of an unloaded library.
-void pinGLDriver()
-{
-    dl_iterate_phdr(pinDriver, nullptr);
-}
-}
-
 GLContext::GLContext() : m_window(nullptr), m_context(nullptr), m_sdlStarted(false) {}
 
 GLContext::~GLContext()
@@ -81,7 +59,7 @@ bool GLContext::create(int width, int height)
         return false;
     }
     SDL_GL_MakeCurrent(m_window, m_context);
-    pinGLDriver();
+    pinGLDriverLibraries();
 
     glewExperimental = GL_TRUE;
     GLenum glewStatus = glewInit();
@@ -93,7 +71,6 @@ bool GLContext::create(int width, int height)
     }
     // glewInit asks for the extension string the old way, which a core context refuses.
     drainGLErrors();
-    pinGLDriverLibraries();
     return true;
 }
 
