@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace
 {
@@ -63,19 +62,4 @@ std::vector<unsigned char> buildIntroGradient()
         {1.00f, 1.000f, 0.960f, 0.880f}, // warm white
     };
     return buildGradient(stops);
-}
-
-bool writeBinaryFile(const std::string& path, const std::vector<unsigned char>& bytes)
-{
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-    {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        return false;
-    }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok)
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-    return ok;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <string>
 #include <vector>
 
 // A colour gradient of 256 RGB entries, the layout of a ".grad" file:
@@ -17,6 +16,3 @@ std::vector<unsigned char> buildGradient(const std::vector<GradientStop>& stops)
 // Dusk over the desert: deep indigo shadows, mauve and burnt orange midtones,
 // sand and warm white highlights. Brightness rises monotonically with the index.
 std::vector<unsigned char> buildIntroGradient();
-
-// Writes the bytes as a file; false with a message on stderr on failure.
-bool writeBinaryFile(const std::string& path, const std::vector<unsigned char>& bytes);

@@ -1,14 +1,12 @@
 #include "lightwavescenewriter.h"
 
+#include "filewriter.h"
 #include "lightwavekeywords.h"
-
-#include "core/gzstream.h"
 
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 namespace
 {
@@ -436,30 +434,5 @@ bool writeLightwaveScene(const LightwaveScene& scene, const std::string& path)
         return false;
     }
     bool compressed = path.size() >= 4 && path.compare(path.size() - 4, 4, ".lwz") == 0;
-    bool ok;
-    if (compressed)
-    {
-        gzofstream stream(path.c_str());
-        ok = stream.is_open();
-        if (ok)
-        {
-            stream.write(text.data(), static_cast<std::streamsize>(text.size()));
-            stream.close();
-            ok = !stream.fail();
-        }
-    }
-    else
-    {
-        std::ofstream stream(path.c_str(), std::ios::binary);
-        ok = stream.is_open();
-        if (ok)
-        {
-            stream.write(text.data(), static_cast<std::streamsize>(text.size()));
-            stream.close();
-            ok = !stream.fail();
-        }
-    }
-    if (!ok)
-        std::fprintf(stderr, "%s: cannot write the scene file\n", path.c_str());
-    return ok;
+    return writeBinaryFile(path, text.data(), text.size(), compressed);
 }

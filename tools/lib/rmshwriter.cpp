@@ -1,10 +1,10 @@
 #include "rmshwriter.h"
 
+#include "filewriter.h"
+
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <ostream>
-#include <zlib.h>
 
 namespace rmshwriter
 {
@@ -181,26 +181,6 @@ bool write(std::ostream& stream, const rmsh::MeshData& mesh)
 bool writeFile(const std::string& path, const rmsh::MeshData& mesh)
 {
     std::string bytes = serialize(mesh);
-    if (path.find(".rmzh") != std::string::npos)
-    {
-        gzFile file = gzopen(path.c_str(), "wb9");
-        if (!file)
-            return false;
-        size_t done = 0;
-        bool ok = true;
-        while (ok && done < bytes.size())
-        {
-            unsigned piece = static_cast<unsigned>(std::min<size_t>(bytes.size() - done, 1u << 30));
-            ok = gzwrite(file, bytes.data() + done, piece) == static_cast<int>(piece);
-            done += piece;
-        }
-        return gzclose(file) == Z_OK && ok;
-    }
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file)
-        return false;
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    return static_cast<bool>(file);
+    return writeBinaryFile(path, bytes.data(), bytes.size(), path.find(".rmzh") != std::string::npos);
 }
 }
