@@ -3,6 +3,7 @@
 #include "dialogpicture.h"
 #include "filewriter.h"
 #include "gradient.h"
+#include "pngwriter.h"
 
 bool buildProductionArt(const std::string& dataDirectory)
 {

@@ -1,12 +1,8 @@
 #include "dialogpicture.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 
 namespace
 {
@@ -176,27 +172,4 @@ IndexedImage paintDialogPicture(const std::vector<unsigned char>& gradient)
     image.palette = gradient;
     image.palette.resize(256 * 3, 0);
     return image;
-}
-
-bool writeIndexedPng(const std::string& path, const IndexedImage& image)
-{
-    if (image.width <= 0 || image.height <= 0 || image.indices.size() != size_t(image.width) * image.height ||
-        image.palette.size() != 256 * 3)
-    {
-        std::fprintf(stderr, "cannot write %s: malformed picture\n", path.c_str());
-        return false;
-    }
-    png_image png;
-    std::memset(&png, 0, sizeof(png));
-    png.version = PNG_IMAGE_VERSION;
-    png.width = image.width;
-    png.height = image.height;
-    png.format = PNG_FORMAT_RGB_COLORMAP;
-    png.colormap_entries = 256;
-    if (!png_image_write_to_file(&png, path.c_str(), 0, image.indices.data(), 0, image.palette.data()))
-    {
-        std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), png.message);
-        return false;
-    }
-    return true;
 }

@@ -15,3 +15,15 @@ struct ColorImage
 
 // Writes the picture as a PNG; false with a message on stderr on failure.
 bool writeColorPng(const std::string& path, const ColorImage& image);
+
+// An 8-bit palette picture, top row first.
+struct IndexedImage
+{
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> indices; // width * height
+    std::vector<unsigned char> palette; // 256 RGB entries
+};
+
+// Writes a palette PNG; false with a message on stderr on failure.
+bool writeIndexedPng(const std::string& path, const IndexedImage& image);
