@@ -1,13 +1,12 @@
 // The file writers of the content tools.
 #include "audiowriter.h"
+#include "io/jpegdecoder.h"
 #include "jpegwriter.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <jpeglib.h>
 #include <sndfile.h>
 #include <vector>
 
@@ -68,30 +67,19 @@ TEST(JPEGWriterTest, WritesRGBTopRowFirst)
     std::string path = dir + "/picture.jpg";
     ASSERT_TRUE(writeJPEG(path, rgb.data(), width, height, 90));
 
-    FILE* file = std::fopen(path.c_str(), "rb");
-    ASSERT_NE(nullptr, file);
-    jpeg_decompress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_decompress(&info);
-    jpeg_stdio_src(&info, file);
-    ASSERT_EQ(JPEG_HEADER_OK, jpeg_read_header(&info, TRUE));
-    jpeg_start_decompress(&info);
-    EXPECT_EQ(static_cast<JDIMENSION>(width), info.output_width);
-    EXPECT_EQ(static_cast<JDIMENSION>(height), info.output_height);
-    ASSERT_EQ(3, info.output_components);
-    std::vector<unsigned char> back(width * height * 3);
-    while (info.output_scanline < info.output_height)
-    {
-        JSAMPROW row = &back[info.output_scanline * width * 3];
-        jpeg_read_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    std::fclose(file);
+    unsigned char* pixels = nullptr;
+    int backWidth = 0, backHeight = 0, channels = 0;
+    PixelFormat format = PF_UNKNOWN;
+    ASSERT_TRUE(decodeJPEG(path, pixels, backWidth, backHeight, channels, format));
+    std::vector<unsigned char> back(pixels, pixels + size_t(backWidth) * backHeight * channels);
+    delete[] pixels;
+    ASSERT_EQ(width, backWidth);
+    ASSERT_EQ(height, backHeight);
+    ASSERT_EQ(3, channels);
 
-    const unsigned char* top = &back[(4 * width + 8) * 3];
-    const unsigned char* bottom = &back[((height - 4) * width + 8) * 3];
+    // The decoder gives the bottom row first: rows 4 from the top and from the bottom.
+    const unsigned char* top = &back[((height - 1 - 4) * width + 8) * 3];
+    const unsigned char* bottom = &back[(3 * width + 8) * 3];
     EXPECT_GT(top[0], 180);
     EXPECT_LT(top[2], 60);
     EXPECT_GT(bottom[2], 180);
