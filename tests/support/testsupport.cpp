@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include "core/gzstream.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +14,15 @@ std::string readFile(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string readGzipFile(const std::string& path)
+{
+    gzifstream in(path.c_str());
+    std::stringstream ss;
+    if (in.is_open())
+        ss << in.rdbuf();
     return ss.str();
 }
 

@@ -7,6 +7,8 @@ namespace testsupport
 {
 // Reads a whole text file; empty when it cannot be opened.
 std::string readFile(const std::string& path);
+// Reads a whole gzip-compressed (or plain) file; empty when it cannot be opened.
+std::string readGzipFile(const std::string& path);
 // Splits text into lines without their line ends.
 std::vector<std::string> splitLines(const std::string& text);
 // A fresh empty directory under the current working directory, private to

@@ -3,14 +3,11 @@
 #include "lightwavekeywords.h"
 #include "testsupport.h"
 
-#include "core/gzstream.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <sstream>
 
 namespace
 {
@@ -78,14 +75,6 @@ int findLine(const std::vector<std::string>& lines, const std::string& text, int
         if (lines[i] == text)
             return i;
     return -1;
-}
-
-std::string readGzipFile(const std::string& path)
-{
-    gzifstream stream(path.c_str());
-    std::ostringstream text;
-    text << stream.rdbuf();
-    return text.str();
 }
 }
 
@@ -258,7 +247,7 @@ TEST(LightwaveSceneWriter, WritesGzipForLwzAndPlainTextOtherwise)
     EXPECT_EQ('\x1f', compressed[0]);
     EXPECT_EQ('\x8b', compressed[1]);
     EXPECT_LT(compressed.size(), text.size());
-    EXPECT_EQ(text, readGzipFile(dir + "/scene.lwz"));
+    EXPECT_EQ(text, testsupport::readGzipFile(dir + "/scene.lwz"));
 
     ASSERT_TRUE(writeLightwaveScene(scene, dir + "/scene.lws"));
     EXPECT_EQ(text, testsupport::readFile(dir + "/scene.lws"));

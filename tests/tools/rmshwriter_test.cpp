@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 namespace
 {
@@ -13,20 +12,6 @@ float floatAt(const std::vector<uint8_t>& bytes, size_t offset)
     float f;
     std::memcpy(&f, bytes.data() + offset, sizeof f);
     return f;
-}
-
-std::string readGzip(const std::string& path)
-{
-    std::string out;
-    gzFile file = gzopen(path.c_str(), "rb");
-    if (!file)
-        return out;
-    char buffer[4096];
-    int got;
-    while ((got = gzread(file, buffer, sizeof buffer)) > 0)
-        out.append(buffer, static_cast<size_t>(got));
-    gzclose(file);
-    return out;
 }
 }
 
@@ -142,7 +127,7 @@ TEST(RmshWriter, GzipWhenTheNameContainsRmzh)
         ASSERT_GE(raw.size(), 2u);
         EXPECT_EQ('\x1f', raw[0]);
         EXPECT_EQ('\x8b', raw[1]);
-        EXPECT_EQ(expected, readGzip(dir + name));
+        EXPECT_EQ(expected, testsupport::readGzipFile(dir + name));
     }
     EXPECT_FALSE(rmshwriter::writeFile(dir + "/no/such/dir/x.rmsh", mesh));
 }
