@@ -55,6 +55,16 @@ void checkError(const char* function, int line)
 {
     CheckGLError(__FILE__, function, line, nullptr);
 }
+
+bool isMatrix4Type(MatrixType type)
+{
+    return int(type) >= 0 && type < MT_NORMAL_MATRIX;
+}
+
+bool isMatrix3Type(MatrixType type)
+{
+    return type >= MT_NORMAL_MATRIX && type < MT_MATRIX_COUNT;
+}
 }
 
 #define QV_DEVICE_CHECK(function) checkError(function, __LINE__)
@@ -302,15 +312,20 @@ void Device::setProgram(const Reference<Program>& program)
 void Device::uploadProgramMatrices()
 {
     static const MatrixType matrices[] = {MT_PROJECTION_MATRIX, MT_PROJECTION_MATRIX_INVERSE, MT_TEXTURE_MATRIX,
-                                          MT_SHADOW_MATRIX};
+                                          MT_SHADOW_MATRIX, MT_VIEW_NORMAL_MATRIX};
     for (MatrixType type : matrices)
-    {
-        if (m_program->hasStandardUniform(type))
-            m_program->setUniformMatrix4fv(getMatrixTypeName(type), 1, true, m_matrices[type].m);
-    }
-    if (m_program->hasStandardUniform(MT_VIEW_NORMAL_MATRIX))
-        m_program->setUniformMatrix3fv(getMatrixTypeName(MT_VIEW_NORMAL_MATRIX), 1, true,
-                                       m_normalMatrices[MT_VIEW_NORMAL_MATRIX - MT_NORMAL_MATRIX].m);
+        uploadMatrix(type, true);
+}
+
+void Device::uploadMatrix(MatrixType type, bool transpose)
+{
+    int location = m_program->getStandardUniformLocation(type);
+    if (location < 0)
+        return;
+    if (isMatrix4Type(type))
+        m_program->setUniformMatrix4fv(location, 1, transpose, m_matrices[type].m);
+    else if (isMatrix3Type(type))
+        m_program->setUniformMatrix3fv(location, 1, transpose, m_normalMatrices[type - MT_NORMAL_MATRIX].m);
 }
 
 void Device::bindSamplers(const Reference<SamplerSet>& samplerSet, bool bind)
@@ -833,19 +848,6 @@ void Device::multiDrawElementsBaseVertex(PrimitiveType primitive, int drawCount,
         m_indexCount += counts[i];
 }
 
-namespace
-{
-bool isMatrix4Type(MatrixType type)
-{
-    return int(type) >= 0 && type < MT_NORMAL_MATRIX;
-}
-
-bool isMatrix3Type(MatrixType type)
-{
-    return type >= MT_NORMAL_MATRIX && type < MT_MATRIX_COUNT;
-}
-}
-
 void Device::setMatrix(MatrixType type, const Matrix4<float>& matrix)
 {
     QV_ASSERT(type < MT_NORMAL_MATRIX);
@@ -860,8 +862,8 @@ void Device::loadMatrix(MatrixType type, const Matrix4<float>& matrix, bool tran
     if (!isMatrix4Type(type))
         return;
     m_matrices[type] = matrix;
-    if (m_program != nullptr && m_program->hasStandardUniform(type))
-        m_program->setUniformMatrix4fv(getMatrixTypeName(type), 1, transpose, m_matrices[type].m);
+    if (m_program != nullptr)
+        uploadMatrix(type, transpose);
 }
 
 void Device::setNormalMatrix(MatrixType type, const Matrix3<float>& matrix)
@@ -877,10 +879,9 @@ void Device::loadNormalMatrix(MatrixType type, const Matrix3<float>& matrix, boo
     QV_ASSERT(m_program != 0);
     if (!isMatrix3Type(type))
         return;
-    Matrix3<float>& stored = m_normalMatrices[type - MT_NORMAL_MATRIX];
-    stored = matrix;
-    if (m_program != nullptr && m_program->hasStandardUniform(type))
-        m_program->setUniformMatrix3fv(getMatrixTypeName(type), 1, transpose, stored.m);
+    m_normalMatrices[type - MT_NORMAL_MATRIX] = matrix;
+    if (m_program != nullptr)
+        uploadMatrix(type, transpose);
 }
 
 Matrix4<float>& Device::getMatrix(MatrixType type)
@@ -899,17 +900,8 @@ void Device::reloadMatrices(bool transpose)
     QV_ASSERT(m_program != 0);
     if (m_program == nullptr)
         return;
-    for (int type = 0; type < MT_NORMAL_MATRIX; ++type)
-    {
-        if (m_program->hasStandardUniform(MatrixType(type)))
-            m_program->setUniformMatrix4fv(getMatrixTypeName(MatrixType(type)), 1, transpose, m_matrices[type].m);
-    }
-    for (int type = MT_NORMAL_MATRIX; type < MT_MATRIX_COUNT; ++type)
-    {
-        if (m_program->hasStandardUniform(MatrixType(type)))
-            m_program->setUniformMatrix3fv(getMatrixTypeName(MatrixType(type)), 1, transpose,
-                                           m_normalMatrices[type - MT_NORMAL_MATRIX].m);
-    }
+    for (int type = 0; type < MT_MATRIX_COUNT; ++type)
+        uploadMatrix(MatrixType(type), transpose);
 }
 
 void Device::beginTransformFeedback(const Reference<Query>& query, const Reference<VertexBuffer>& buffer,

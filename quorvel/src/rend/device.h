@@ -159,6 +159,8 @@ public:
 private:
     void bindSamplers(const Reference<SamplerSet>& samplerSet, bool bind);
     void uploadProgramMatrices();
+    // Sends the stored matrix to the current program when it declares it.
+    void uploadMatrix(MatrixType type, bool transpose);
     void setIndexType(int indexSize);
     void beginTransformFeedback(const Reference<Query>& query, const Reference<VertexBuffer>& buffer, int vboSize,
                                 int offset, bool ranged, PrimitiveType primitiveType, VaryingBufferMode bufferMode);

@@ -4,6 +4,8 @@
 #include "core/logger.h"
 #include "rend/deviceerror.h"
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace
@@ -28,7 +30,10 @@ std::string mapName(const std::string& reported)
 }
 }
 
-Program::Program() : m_ID(0), m_standardUniformMask(0) {}
+Program::Program() : m_ID(0), m_standardUniformMask(0)
+{
+    std::fill(std::begin(m_standardUniformLocations), std::end(m_standardUniformLocations), -1);
+}
 
 Program::~Program()
 {
@@ -360,6 +365,7 @@ void Program::populateMaps()
             m_standardUniformMask |= 1u << i;
         else if (location >= 0)
             Logger::getInstance()->logf("found missing uniform %s at location %d", name, location);
+        m_standardUniformLocations[i] = setterLocation(name);
     }
 }
 
@@ -375,6 +381,7 @@ void Program::destroy()
     m_uniforms.clear();
     m_attributes.clear();
     m_uniformBlocks.clear();
+    std::fill(std::begin(m_standardUniformLocations), std::end(m_standardUniformLocations), -1);
 }
 
 void Program::bind()
@@ -489,6 +496,13 @@ bool Program::hasStandardUniform(MatrixType type) const
     if (int(type) < 0 || type >= MT_MATRIX_COUNT)
         return false;
     return (m_standardUniformMask & (1u << type)) != 0;
+}
+
+int Program::getStandardUniformLocation(MatrixType type) const
+{
+    if (int(type) < 0 || type >= MT_MATRIX_COUNT)
+        return -1;
+    return m_standardUniformLocations[type];
 }
 
 void Program::addUniform(const std::string& name, GLint location, GLenum type, GLint components, GLint blockIndex)

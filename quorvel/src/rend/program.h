@@ -114,6 +114,10 @@ public:
 
     unsigned getStandardUniformMask() const { return m_standardUniformMask; }
     bool hasStandardUniform(MatrixType type) const;
+    // Where the named setter would write the standard matrix: its location when
+    // the program declares it as a plain uniform, else -1. Found once at link
+    // time, so per-object matrix uploads need no lookup by name.
+    int getStandardUniformLocation(MatrixType type) const;
 
     // Insert a record unless the name is present (the first one stays).
     void addUniform(const std::string& name, GLint location, GLenum type, GLint components, GLint blockIndex);
@@ -164,4 +168,5 @@ private:
     std::string m_name;
     GLuint m_ID;
     unsigned m_standardUniformMask;
+    int m_standardUniformLocations[MT_MATRIX_COUNT];
 };

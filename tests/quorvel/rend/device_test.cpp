@@ -397,6 +397,35 @@ TEST_F(DeviceTest, MatrixTheProgramLacksIsStoredNotUploaded)
     EXPECT_TRUE(logContains("\ttype < MT_NORMAL_MATRIX"));
 }
 
+TEST_F(DeviceTest, MatrixInAUniformBlockIsLeftToTheBlock)
+{
+    // The block member's reflected location is its byte offset (0), which
+    // must not be taken for a uniform location: tint may well sit at 0.
+    Reference<Program> program = testsupport::makeProgram(
+        "#version 330 core\nin vec3 POSITION;\n"
+        "layout(std140) uniform Camera { mat4 ModelViewMatrix; mat4 ProjectionMatrix; };\n"
+        "void main() { gl_Position = ProjectionMatrix * ModelViewMatrix * vec4(POSITION, 1.0); }\n",
+        "#version 330 core\nuniform vec4 tint;\nout vec4 c;\nvoid main() { c = tint; }\n", "", "block");
+    ASSERT_TRUE(program != nullptr);
+    ASSERT_TRUE(program->hasStandardUniform(MT_MODEL_VIEW_MATRIX));
+    m_device->setProgram(program);
+    program->setUniform4f("tint", 0.25f, 0.5f, 0.75f, 1.0f);
+    Matrix4<float> modelView;
+    setIdentity(modelView);
+    setTranslation(modelView, Vector3<float>(1, 2, 3));
+    m_device->loadMatrix(MT_MODEL_VIEW_MATRIX, modelView, true);
+    m_device->setMatrix(MT_PROJECTION_MATRIX, modelView);
+    m_device->setProgram(program);
+    m_device->reloadMatrices(true);
+
+    EXPECT_EQ(2.0f, m_device->getMatrix(MT_MODEL_VIEW_MATRIX)(1, 3));
+    float tint[4] = {0, 0, 0, 0};
+    glGetUniformfv(program->getID(), program->getUniformLocation("tint"), tint);
+    EXPECT_EQ(0.25f, tint[0]);
+    EXPECT_EQ(1.0f, tint[3]);
+    EXPECT_EQ("", logText());
+}
+
 TEST_F(DeviceTest, TransformFeedbackCapturesTheVertexStream)
 {
     const char* varyings[] = {"captured"};

@@ -317,6 +317,31 @@ TEST_F(ProgramTest, MatrixOfAnUnreflectedTypeIsReportedAndLeftOutOfTheMask)
     EXPECT_TRUE(logContains("found missing uniform ShadowMatrix at location ")) << logText();
 }
 
+TEST_F(ProgramTest, StandardMatrixLocationsAreThoseOfThePlainUniforms)
+{
+    Reference<Program> program = makeProgram(REFLECTED_VERTEX, REFLECTED_FRAGMENT, "", "reflected");
+    ASSERT_TRUE(program != nullptr);
+    EXPECT_EQ(program->getUniformLocation("ProjectionMatrix"), program->getStandardUniformLocation(MT_PROJECTION_MATRIX));
+    EXPECT_EQ(program->getUniformLocation("ViewMatrix"), program->getStandardUniformLocation(MT_VIEW_MATRIX));
+    EXPECT_LE(0, program->getStandardUniformLocation(MT_VIEW_MATRIX));
+    EXPECT_EQ(-1, program->getStandardUniformLocation(MT_WORLD_MATRIX));
+    EXPECT_EQ(-1, program->getStandardUniformLocation(MT_MATRIX_COUNT));
+
+    // A standard matrix kept in a uniform block is declared, but the named
+    // setter leaves it to the block's buffer, and so does its location.
+    Reference<Program> blocked = makeProgram("#version 330 core\nin vec3 POSITION;\n"
+                                             "layout(std140) uniform Camera { mat4 ModelViewMatrix; };\n"
+                                             "void main() { gl_Position = ModelViewMatrix * vec4(POSITION, 1.0); }\n",
+                                             PLAIN_FRAGMENT);
+    ASSERT_TRUE(blocked != nullptr) << logText();
+    EXPECT_TRUE(blocked->hasStandardUniform(MT_MODEL_VIEW_MATRIX));
+    EXPECT_EQ(-1, blocked->getStandardUniformLocation(MT_MODEL_VIEW_MATRIX));
+
+    program->destroy();
+    EXPECT_EQ(-1, program->getStandardUniformLocation(MT_VIEW_MATRIX));
+    EXPECT_EQ("", logText());
+}
+
 TEST(ProgramTypes, ComponentsAndSamplerRanges)
 {
     struct Case
