@@ -71,6 +71,17 @@ GLenum lookup(const GLenum* table, int count, T value)
         return GL_INVALID_ENUM;
     return table[value];
 }
+
+// Sends one filter or wrap parameter when it differs from the cached value.
+template <class T>
+void updateParameter(GLenum target, GLenum parameter, T value, T& cached, GLenum (*native)(T))
+{
+    if (value == cached)
+        return;
+    glTexParameteri(target, parameter, native(value));
+    QV_CHECK_GL("Texture::setTextureState");
+    cached = value;
+}
 }
 
 void setDefaultTextureState(TextureState& state)
@@ -172,36 +183,11 @@ void Texture::setTextureState(const TextureState& state)
         return;
 
     GLenum target = getTarget();
-    if (state.magFilter != m_state.magFilter)
-    {
-        glTexParameteri(target, GL_TEXTURE_MAG_FILTER, getNativeFilterMode(state.magFilter));
-        QV_CHECK_GL("Texture::setTextureState");
-        m_state.magFilter = state.magFilter;
-    }
-    if (state.minFilter != m_state.minFilter)
-    {
-        glTexParameteri(target, GL_TEXTURE_MIN_FILTER, getNativeFilterMode(state.minFilter));
-        QV_CHECK_GL("Texture::setTextureState");
-        m_state.minFilter = state.minFilter;
-    }
-    if (state.wrapS != m_state.wrapS)
-    {
-        glTexParameteri(target, GL_TEXTURE_WRAP_S, getNativeWrapMode(state.wrapS));
-        QV_CHECK_GL("Texture::setTextureState");
-        m_state.wrapS = state.wrapS;
-    }
-    if (state.wrapT != m_state.wrapT)
-    {
-        glTexParameteri(target, GL_TEXTURE_WRAP_T, getNativeWrapMode(state.wrapT));
-        QV_CHECK_GL("Texture::setTextureState");
-        m_state.wrapT = state.wrapT;
-    }
-    if (state.wrapR != m_state.wrapR)
-    {
-        glTexParameteri(target, GL_TEXTURE_WRAP_R, getNativeWrapMode(state.wrapR));
-        QV_CHECK_GL("Texture::setTextureState");
-        m_state.wrapR = state.wrapR;
-    }
+    updateParameter(target, GL_TEXTURE_MAG_FILTER, state.magFilter, m_state.magFilter, getNativeFilterMode);
+    updateParameter(target, GL_TEXTURE_MIN_FILTER, state.minFilter, m_state.minFilter, getNativeFilterMode);
+    updateParameter(target, GL_TEXTURE_WRAP_S, state.wrapS, m_state.wrapS, getNativeWrapMode);
+    updateParameter(target, GL_TEXTURE_WRAP_T, state.wrapT, m_state.wrapT, getNativeWrapMode);
+    updateParameter(target, GL_TEXTURE_WRAP_R, state.wrapR, m_state.wrapR, getNativeWrapMode);
 
     if (m_pixelFormat < PF_FIRST_COMPRESSED)
     {
