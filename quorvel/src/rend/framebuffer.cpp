@@ -27,13 +27,6 @@ const GLenum attachmentTypes[] = {
 };
 QV_STATIC_ASSERT_TABLE_SIZE(MAX_ATTACHMENT_TYPES, attachmentTypes);
 
-// The face a cube-map attachment uses for a layer value, in the engine's side order.
-const GLenum cubeSides[] = {
-    GL_TEXTURE_CUBE_MAP_POSITIVE_X, GL_TEXTURE_CUBE_MAP_POSITIVE_Y, GL_TEXTURE_CUBE_MAP_POSITIVE_Z,
-    GL_TEXTURE_CUBE_MAP_NEGATIVE_X, GL_TEXTURE_CUBE_MAP_NEGATIVE_Y, GL_TEXTURE_CUBE_MAP_NEGATIVE_Z,
-};
-QV_STATIC_ASSERT_TABLE_SIZE(MAX_CUBE_SIDES, cubeSides);
-
 void getTextureSize(Texture* texture, int& width, int& height)
 {
     width = 0;
@@ -148,8 +141,8 @@ bool Framebuffer::create()
             if (attachment.layer < 0)
                 glFramebufferTexture(GL_DRAW_FRAMEBUFFER, point, name, attachment.level);
             else if (attachment.layer < MAX_CUBE_SIDES)
-                glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, point, cubeSides[attachment.layer], name,
-                                       attachment.level);
+                glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, point, getNativeCubeSide(CubeSide(attachment.layer)),
+                                       name, attachment.level);
             break;
         case TEXTURE_RENDER_BUFFER:
             glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, point, GL_RENDERBUFFER, name);
