@@ -4,12 +4,17 @@
 #include "glcalllog.h"
 #include "glcontext.h"
 #include "programsource.h"
+#include "rendtestbuffers.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
+using rendtest::buildVertexArray;
+using rendtest::makeIndexBuffer;
+using rendtest::makePositionBuffer;
+using rendtest::makeVertexBuffer;
 using testsupport::GLCallLog;
 using testsupport::RGBA;
 
@@ -40,19 +45,6 @@ protected:
     {
         m_device = nullptr;
         GLTest::TearDown();
-    }
-
-    // A buffer of 3-float positions.
-    static Reference<VertexBuffer> positions(const std::vector<float>& xyz)
-    {
-        Reference<VertexBuffer> vb = new VertexBuffer();
-        vb->setStride(12);
-        vb->addAttribute(VS_POSITION, 0, 3);
-        vb->create();
-        vb->bind();
-        vb->bufferData(xyz.size() * sizeof(float), xyz.data(), BU_STATIC_DRAW);
-        vb->unbind();
-        return vb;
     }
 
     static Reference<Program> whiteProgram()
@@ -108,7 +100,7 @@ TEST_F(DeviceTest, EachSupportedPrimitiveTypeDrawsItsPixels)
         std::vector<float> xyz;
         for (size_t i = 0; i + 1 < c.pixels.size(); i += 2)
             pushPixel(xyz, c.pixels[i], c.pixels[i + 1]);
-        Reference<VertexBuffer> vb = positions(xyz);
+        Reference<VertexBuffer> vb = makePositionBuffer(xyz);
         m_target.clear(0, 0, 0, 1);
         m_device->setProgram(program);
         m_device->setVertexBuffer(vb);
@@ -125,7 +117,7 @@ TEST_F(DeviceTest, EachSupportedPrimitiveTypeDrawsItsPixels)
     pushPixel(quad, 31, 0);
     pushPixel(quad, 31, 31);
     pushPixel(quad, 0, 31);
-    m_device->setVertexBuffer(positions(quad));
+    m_device->setVertexBuffer(makePositionBuffer(quad));
     const PrimitiveType legacy[] = {PT_QUADS, PT_QUAD_STRIP, PT_POLYGON};
     for (PrimitiveType type : legacy)
     {
@@ -146,19 +138,12 @@ TEST_F(DeviceTest, IndexedDrawStartsAtTheIndexOffset)
     pushPixel(xyz, 16, 0);  // right half
     pushPixel(xyz, 31, 0);
     pushPixel(xyz, 31, 31);
-    Reference<VertexBuffer> vb = positions(xyz);
+    Reference<VertexBuffer> vb = makePositionBuffer(xyz);
     const unsigned int indices[6] = {0, 1, 2, 3, 4, 5};
-    Reference<IndexBuffer> ib = new IndexBuffer();
-    ib->setIndexSize(4);
-    ib->create();
-    ib->bind();
-    ib->bufferData(sizeof(indices), indices, BU_STATIC_DRAW);
-    ib->unbind();
+    Reference<IndexBuffer> ib = makeIndexBuffer(4, indices, sizeof(indices));
     Reference<Program> program = whiteProgram();
     ASSERT_TRUE(program != nullptr);
-    VertexArrayObjectBuilder builder;
-    builder.setProgram(program);
-    Reference<VertexArrayObject> vao = builder.buildVertexArrayObject(vb, ib);
+    Reference<VertexArrayObject> vao = buildVertexArray(program, vb, ib);
 
     m_device->setProgram(program);
     m_device->setVertexArrayObject(vao);
@@ -364,7 +349,7 @@ TEST_F(DeviceTest, StandardMatricesArriveTransposedRight)
     setDefaultRasterizerState(raster);
     raster.pointSize = 3.0f;
     m_device->setRasterizerState(raster);
-    m_device->setVertexBuffer(positions({0.0f, 0.0f, 0.0f}));
+    m_device->setVertexBuffer(makePositionBuffer({0.0f, 0.0f, 0.0f}));
     m_device->drawArrays(PT_POINTS, 0, 1);
 
     // Where the maths puts the origin: clip = P * MV * (0, 0, 0, 1).
@@ -436,7 +421,7 @@ TEST_F(DeviceTest, TransformFeedbackCapturesTheVertexStream)
                        "void main() { captured = POSITION * 2.0 + 1.0; gl_Position = vec4(POSITION, 1.0); }\n"));
     ASSERT_TRUE(program->compile(1, varyings, VBM_INTERLEAVED_ATTRIBS)) << logText();
 
-    Reference<VertexBuffer> source = positions({1, 2, 3, 4, 5, 6, -1, -2, -3});
+    Reference<VertexBuffer> source = makePositionBuffer({1, 2, 3, 4, 5, 6, -1, -2, -3});
     Reference<VertexBuffer> capture = new VertexBuffer();
     capture->setStride(12);
     capture->addAttribute(VS_POSITION, 0, 3);
@@ -479,7 +464,7 @@ TEST_F(DeviceTest, TransformFeedbackNeedsAPrimitivesQuery)
 {
     Reference<Query> samples = new Query(Query::QT_SAMPLES_PASSED);
     samples->create();
-    Reference<VertexBuffer> capture = positions({0, 0, 0});
+    Reference<VertexBuffer> capture = makePositionBuffer({0, 0, 0});
     m_device->beginTransformFeedback(samples, capture, 12, PT_POINTS, VBM_INTERLEAVED_ATTRIBS);
     EXPECT_TRUE(logContains("\tquery->getType() == Query::QT_PRIMITIVES_GENERATED || "
                             "query->getType() == Query::QT_TRANSFORM_FEEDBACK_PRIMITIVES_WRITTEN"))
@@ -493,8 +478,8 @@ TEST_F(DeviceTest, ConditionalRenderSkipsADrawWhoseQuerySawNothing)
     ASSERT_TRUE(program != nullptr);
     std::vector<float> offscreen = {2, 2, 0, 3, 2, 0, 2, 3, 0};
     std::vector<float> full = {-1, -1, 0, 3, -1, 0, -1, 3, 0};
-    Reference<VertexBuffer> hidden = positions(offscreen);
-    Reference<VertexBuffer> visible = positions(full);
+    Reference<VertexBuffer> hidden = makePositionBuffer(offscreen);
+    Reference<VertexBuffer> visible = makePositionBuffer(full);
     Reference<Query> occlusion = new Query(Query::QT_SAMPLES_PASSED);
     occlusion->create();
 
@@ -538,14 +523,8 @@ TEST_F(DeviceTest, ProgramsSharingAVertexArrayBothDrawRightAcrossFrames)
     };
     const Vertex quad[4] = {
         {{-1, -1, 0}, {1, 0.5f, 0}}, {{0, -1, 0}, {1, 0.5f, 0}}, {{-1, 1, 0}, {1, 0.5f, 0}}, {{0, 1, 0}, {1, 0.5f, 0}}};
-    Reference<VertexBuffer> vb = new VertexBuffer();
-    vb->setStride(24);
-    vb->addAttribute(VS_POSITION, 0, 3);
-    vb->addAttribute(VS_COLOR, 12, 3);
-    vb->create();
-    vb->bind();
-    vb->bufferData(sizeof(quad), quad, BU_STATIC_DRAW);
-    vb->unbind();
+    Reference<VertexBuffer> vb =
+        makeVertexBuffer(24, {{VS_POSITION, 0, 3, VAT_FLOAT}, {VS_COLOR, 12, 3, VAT_FLOAT}}, quad, sizeof(quad));
     const char* fragment = "#version 330 core\nin vec3 color;\nout vec4 c;\nvoid main() { c = vec4(color, 1.0); }\n";
     Reference<Program> a = testsupport::makeProgram(
         "#version 330 core\nin vec3 POSITION;\nin vec3 COLOR;\nout vec3 color;\n"
@@ -556,9 +535,7 @@ TEST_F(DeviceTest, ProgramsSharingAVertexArrayBothDrawRightAcrossFrames)
         "void main() { color = COLOR.bgr; gl_Position = vec4(POSITION + vec3(1.0, 0.0, 0.0), 1.0); }\n",
         fragment, "", "b");
     ASSERT_TRUE(a != nullptr && b != nullptr);
-    VertexArrayObjectBuilder builder;
-    builder.setProgram(a);
-    Reference<VertexArrayObject> vao = builder.buildVertexArrayObject(vb);
+    Reference<VertexArrayObject> vao = buildVertexArray(a, vb);
 
     for (int frame = 0; frame < 3; ++frame)
     {
@@ -585,14 +562,8 @@ TEST_F(DeviceTest, VertexBufferOnTheDefaultArraySwitchesOffArraysItNoLongerFeeds
         float color[3];
     };
     const Vertex tri[3] = {{{-1, -1, 0}, {0, 1, 0}}, {{3, -1, 0}, {0, 1, 0}}, {{-1, 3, 0}, {0, 1, 0}}};
-    Reference<VertexBuffer> coloured = new VertexBuffer();
-    coloured->setStride(24);
-    coloured->addAttribute(VS_POSITION, 0, 3);
-    coloured->addAttribute(VS_COLOR, 12, 3);
-    coloured->create();
-    coloured->bind();
-    coloured->bufferData(sizeof(tri), tri, BU_STATIC_DRAW);
-    coloured->unbind();
+    Reference<VertexBuffer> coloured =
+        makeVertexBuffer(24, {{VS_POSITION, 0, 3, VAT_FLOAT}, {VS_COLOR, 12, 3, VAT_FLOAT}}, tri, sizeof(tri));
     Reference<Program> program = testsupport::makeProgram(
         "#version 330 core\nin vec3 POSITION;\nin vec3 COLOR;\nout vec3 color;\n"
         "void main() { color = COLOR; gl_Position = vec4(POSITION, 1.0); }\n",
@@ -604,7 +575,7 @@ TEST_F(DeviceTest, VertexBufferOnTheDefaultArraySwitchesOffArraysItNoLongerFeeds
     EXPECT_EQ((RGBA{0, 255, 0, 255}), m_target.pixel(8, 8));
 
     // A buffer without colour: the colour input reads its constant value again.
-    m_device->setVertexBuffer(positions({-1, -1, 0, 3, -1, 0, -1, 3, 0}));
+    m_device->setVertexBuffer(makePositionBuffer({-1, -1, 0, 3, -1, 0, -1, 3, 0}));
     glVertexAttrib3f(GLuint(program->getAttribute(VS_COLOR).location), 0.0f, 0.0f, 1.0f);
     m_device->drawArrays(PT_TRIANGLES, 0, 3);
     EXPECT_EQ((RGBA{0, 0, 255, 255}), m_target.pixel(8, 8));

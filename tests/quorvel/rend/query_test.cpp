@@ -3,6 +3,7 @@
 
 #include "glcontext.h"
 #include "programsource.h"
+#include "rendtestbuffers.h"
 
 #include <gtest/gtest.h>
 
@@ -15,20 +16,12 @@ protected:
     {
         GLTest::SetUp();
         const float quad[6][3] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {1, 1, 0}, {-1, 1, 0}, {-1, -1, 0}};
-        m_vb = new VertexBuffer();
-        m_vb->setStride(12);
-        m_vb->addAttribute(VS_POSITION, 0, 3);
-        m_vb->create();
-        m_vb->bind();
-        m_vb->bufferData(sizeof(quad), quad, BU_STATIC_DRAW);
-        m_vb->unbind();
+        m_vb = rendtest::makePositionBuffer(quad, sizeof(quad));
         m_program = testsupport::makeProgram(
             "#version 330 core\nin vec3 POSITION;\nvoid main() { gl_Position = vec4(POSITION, 1.0); }\n",
             "#version 330 core\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n");
         ASSERT_TRUE(m_program != nullptr);
-        VertexArrayObjectBuilder builder;
-        builder.setProgram(m_program);
-        m_vao = builder.buildVertexArrayObject(m_vb);
+        m_vao = rendtest::buildVertexArray(m_program, m_vb);
     }
     void TearDown() override
     {

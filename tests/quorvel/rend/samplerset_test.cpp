@@ -5,6 +5,7 @@
 
 #include "glcontext.h"
 #include "programsource.h"
+#include "rendtestbuffers.h"
 
 #include <gtest/gtest.h>
 
@@ -81,14 +82,8 @@ TEST_F(SamplerSetTest, DeviceBindsEachTextureOnItsSamplersUnit)
     EXPECT_EQ(blue->getID(), boundOnUnit(m_program->getSampler("detail").unit));
     EXPECT_EQ(1, device->getSamplerSwitches());
 
-    Reference<VertexBuffer> vb = new VertexBuffer();
     const float tri[9] = {-1, -1, 0, 3, -1, 0, -1, 3, 0};
-    vb->setStride(12);
-    vb->addAttribute(VS_POSITION, 0, 3);
-    vb->create();
-    vb->bind();
-    vb->bufferData(sizeof(tri), tri, BU_STATIC_DRAW);
-    vb->unbind();
+    Reference<VertexBuffer> vb = rendtest::makePositionBuffer(tri, sizeof(tri));
     m_target.bind();
     device->setVertexBuffer(vb);
     device->drawArrays(PT_TRIANGLES, 0, 3);

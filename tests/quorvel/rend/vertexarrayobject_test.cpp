@@ -3,12 +3,16 @@
 
 #include "glcontext.h"
 #include "programsource.h"
+#include "rendtestbuffers.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
+using rendtest::buildVertexArray;
+using rendtest::makeIndexBuffer;
+using rendtest::makeVertexBuffer;
 using testsupport::RGBA;
 
 namespace
@@ -16,20 +20,6 @@ namespace
 class VertexArrayTest : public testsupport::GLTest
 {
 protected:
-    Reference<VertexBuffer> makeBuffer(int stride, const std::vector<VertexAttribute>& layout, const void* data,
-                                       size_t bytes)
-    {
-        Reference<VertexBuffer> vb = new VertexBuffer();
-        vb->setStride(stride);
-        for (const VertexAttribute& a : layout)
-            vb->addAttribute(a.semantic, a.offset, a.components);
-        vb->create();
-        vb->bind();
-        vb->bufferData(bytes, data, BU_STATIC_DRAW);
-        vb->unbind();
-        return vb;
-    }
-
     // Draws count vertices of the object with the program into the target.
     void draw(const Reference<Program>& program, const Reference<VertexArrayObject>& vao, GLenum mode, int count)
     {
@@ -78,15 +68,13 @@ TEST_F(VertexArrayTest, FloatColourTriangleReachesTheFramebuffer)
     }
     // The light buffer's layout: colour as three floats.
     Reference<VertexBuffer> vb =
-        makeBuffer(24, {{VS_POSITION, 0, 3, VAT_FLOAT}, {VS_COLOR, 12, 3, VAT_FLOAT}}, vertices, sizeof(vertices));
+        makeVertexBuffer(24, {{VS_POSITION, 0, 3, VAT_FLOAT}, {VS_COLOR, 12, 3, VAT_FLOAT}}, vertices, sizeof(vertices));
     Reference<Program> program = testsupport::makeProgram(
         "#version 330 core\nin vec3 POSITION;\nin vec3 COLOR;\nout vec4 color;\n"
         "void main() { color = vec4(COLOR, 1.0); gl_Position = vec4(POSITION, 1.0); }\n",
         fragmentSource());
     ASSERT_TRUE(program != nullptr);
-    VertexArrayObjectBuilder builder;
-    builder.setProgram(program);
-    Reference<VertexArrayObject> vao = builder.buildVertexArrayObject(vb);
+    Reference<VertexArrayObject> vao = buildVertexArray(program, vb);
     ASSERT_TRUE(vao != nullptr);
     draw(program, vao, GL_TRIANGLES, 3);
     EXPECT_TRUE(testsupport::nearColor(RGBA{0, 255, 128, 255}, m_target.pixel(16, 16))) << m_target.pixel(16, 16);
@@ -122,9 +110,7 @@ TEST_F(VertexArrayTest, MeshByteColourIsReadAsNormalisedBytes)
     ASSERT_TRUE(program != nullptr);
     EXPECT_EQ(GLenum(GL_FLOAT), program->getAttribute(VS_COLOR).type);
     EXPECT_EQ(4, program->getAttribute(VS_COLOR).components);
-    VertexArrayObjectBuilder builder;
-    builder.setProgram(program);
-    Reference<VertexArrayObject> vao = builder.buildVertexArrayObject(vb);
+    Reference<VertexArrayObject> vao = buildVertexArray(program, vb);
     draw(program, vao, GL_TRIANGLES, 3);
     EXPECT_TRUE(testsupport::nearColor(RGBA{255, 128, 0, 255}, m_target.pixel(16, 16))) << m_target.pixel(16, 16);
 
@@ -145,15 +131,13 @@ TEST_F(VertexArrayTest, WiderInputThanTheLayoutGetsDefaultComponents)
 {
     // Position (3 floats) followed by a zero: a vec4 input must see w = 1, not the zero.
     const float vertices[3][4] = {{-1, -1, 0, 0}, {3, -1, 0, 0}, {-1, 3, 0, 0}};
-    Reference<VertexBuffer> vb = makeBuffer(16, {{VS_POSITION, 0, 3, VAT_FLOAT}}, vertices, sizeof(vertices));
+    Reference<VertexBuffer> vb = makeVertexBuffer(16, {{VS_POSITION, 0, 3, VAT_FLOAT}}, vertices, sizeof(vertices));
     Reference<Program> program = testsupport::makeProgram(
         "#version 330 core\nin vec4 POSITION;\nout vec4 color;\n"
         "void main() { color = vec4(POSITION.w, 0.0, 0.0, 1.0); gl_Position = vec4(POSITION.xyz, 1.0); }\n",
         fragmentSource());
     ASSERT_TRUE(program != nullptr);
-    VertexArrayObjectBuilder builder;
-    builder.setProgram(program);
-    Reference<VertexArrayObject> vao = builder.buildVertexArrayObject(vb);
+    Reference<VertexArrayObject> vao = buildVertexArray(program, vb);
     draw(program, vao, GL_TRIANGLES, 3);
     EXPECT_EQ((RGBA{255, 0, 0, 255}), m_target.pixel(16, 16));
 }
@@ -161,7 +145,7 @@ TEST_F(VertexArrayTest, WiderInputThanTheLayoutGetsDefaultComponents)
 TEST_F(VertexArrayTest, OnlyTheDeclaredSemanticsAreEnabled)
 {
     const float vertices[8 * 3] = {};
-    Reference<VertexBuffer> vb = makeBuffer(
+    Reference<VertexBuffer> vb = makeVertexBuffer(
         32, {{VS_POSITION, 0, 3, VAT_FLOAT}, {VS_NORMAL, 12, 3, VAT_FLOAT}, {VS_TEXCOORD, 24, 2, VAT_FLOAT}}, vertices,
         sizeof(vertices));
     Reference<Program> program = testsupport::makeProgram(
@@ -172,9 +156,7 @@ TEST_F(VertexArrayTest, OnlyTheDeclaredSemanticsAreEnabled)
     // Semantic inputs sit at the semantic's value.
     EXPECT_EQ(0, program->getAttribute(VS_POSITION).location);
     EXPECT_EQ(4, program->getAttribute(VS_TEXCOORD).location);
-    VertexArrayObjectBuilder builder;
-    builder.setProgram(program);
-    Reference<VertexArrayObject> vao = builder.buildVertexArrayObject(vb);
+    Reference<VertexArrayObject> vao = buildVertexArray(program, vb);
     int enabled = 0;
     for (GLuint location = 0; location < 8; ++location)
         enabled += arrayEnabled(vao, location) ? 1 : 0;
@@ -188,15 +170,13 @@ TEST_F(VertexArrayTest, OnlyTheDeclaredSemanticsAreEnabled)
 TEST_F(VertexArrayTest, MissingSemanticInTheBufferReportsMatch)
 {
     const float vertices[3 * 3] = {};
-    Reference<VertexBuffer> vb = makeBuffer(12, {{VS_POSITION, 0, 3, VAT_FLOAT}}, vertices, sizeof(vertices));
+    Reference<VertexBuffer> vb = makeVertexBuffer(12, {{VS_POSITION, 0, 3, VAT_FLOAT}}, vertices, sizeof(vertices));
     Reference<Program> program = testsupport::makeProgram(
         "#version 330 core\nin vec3 POSITION;\nin vec2 TEXCOORD;\nout vec4 color;\n"
         "void main() { color = vec4(TEXCOORD, 0.0, 1.0); gl_Position = vec4(POSITION, 1.0); }\n",
         fragmentSource());
     ASSERT_TRUE(program != nullptr);
-    VertexArrayObjectBuilder builder;
-    builder.setProgram(program);
-    Reference<VertexArrayObject> vao = builder.buildVertexArrayObject(vb);
+    Reference<VertexArrayObject> vao = buildVertexArray(program, vb);
     ASSERT_TRUE(vao != nullptr);
     EXPECT_TRUE(logContains("\tm_program->getAttributeCount() <= attrCount")) << logText();
     EXPECT_TRUE(logContains("\tmatch")) << logText();
@@ -207,13 +187,8 @@ TEST_F(VertexArrayTest, IndexBufferIsRecordedWithItsSize)
 {
     const float quad[4][3] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
     const unsigned int indices[6] = {0, 1, 2, 2, 3, 0};
-    Reference<VertexBuffer> vb = makeBuffer(12, {{VS_POSITION, 0, 3, VAT_FLOAT}}, quad, sizeof(quad));
-    Reference<IndexBuffer> ib = new IndexBuffer();
-    ib->setIndexSize(4);
-    ib->create();
-    ib->bind();
-    ib->bufferData(sizeof(indices), indices, BU_STATIC_DRAW);
-    ib->unbind();
+    Reference<VertexBuffer> vb = makeVertexBuffer(12, {{VS_POSITION, 0, 3, VAT_FLOAT}}, quad, sizeof(quad));
+    Reference<IndexBuffer> ib = makeIndexBuffer(4, indices, sizeof(indices));
     Reference<Program> program = testsupport::makeProgram(
         "#version 330 core\nin vec3 POSITION;\nout vec4 color;\n"
         "void main() { color = vec4(0.0, 0.0, 1.0, 1.0); gl_Position = vec4(POSITION, 1.0); }\n",
@@ -224,9 +199,7 @@ TEST_F(VertexArrayTest, IndexBufferIsRecordedWithItsSize)
     GLuint outer = 0;
     glGenVertexArrays(1, &outer);
     glBindVertexArray(outer);
-    VertexArrayObjectBuilder builder;
-    builder.setProgram(program);
-    Reference<VertexArrayObject> vao = builder.buildVertexArrayObject(vb, ib);
+    Reference<VertexArrayObject> vao = buildVertexArray(program, vb, ib);
     GLint bound = 0;
     glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &bound);
     EXPECT_EQ(GLint(outer), bound);
@@ -266,14 +239,8 @@ TEST_F(VertexArrayTest, ObjectBuiltFromAMeshKeepsItAlive)
     const float quad[4][3] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
     const unsigned short indices[6] = {0, 1, 2, 2, 3, 0};
     Reference<Mesh> mesh = new Mesh();
-    mesh->setVertexBuffer(makeBuffer(12, {{VS_POSITION, 0, 3, VAT_FLOAT}}, quad, sizeof(quad)));
-    Reference<IndexBuffer> ib = new IndexBuffer();
-    ib->create();
-    ib->bind();
-    ib->bufferData(sizeof(indices), indices, BU_STATIC_DRAW);
-    ib->unbind();
-    mesh->setIndexBuffer(ib);
-    ib = nullptr;
+    mesh->setVertexBuffer(makeVertexBuffer(12, {{VS_POSITION, 0, 3, VAT_FLOAT}}, quad, sizeof(quad)));
+    mesh->setIndexBuffer(makeIndexBuffer(2, indices, sizeof(indices)));
     Reference<Program> program = testsupport::makeProgram(
         "#version 330 core\nin vec3 POSITION;\nout vec4 color;\n"
         "void main() { color = vec4(1.0, 1.0, 0.0, 1.0); gl_Position = vec4(POSITION, 1.0); }\n",
