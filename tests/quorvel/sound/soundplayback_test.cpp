@@ -112,6 +112,11 @@ TEST_F(SoundPlaybackTest, LoopSyncReturnsToTheLoopStartWithoutGapOrRepeat)
         while (first < frames && out[2 * first] == 0 && out[2 * first + 1] == 0)
             ++first;
         ASSERT_LT(first, frames) << "nothing was played";
+        // Once the song is released the output runs on in silence until it
+        // closes; that tail is not playback. (The counter is never zero, so a
+        // silent frame inside the playback still fails below.)
+        while (frames > first && out[2 * (frames - 1)] == 0 && out[2 * (frames - 1) + 1] == 0)
+            --frames;
 
         uint64_t expected = 0;
         int jumps = 0;
