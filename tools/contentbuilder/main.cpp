@@ -1,4 +1,5 @@
 #include "loadingimage.h"
+#include "intro/introcontent.h"
 #include "lighttextures.h"
 #include "productionart.h"
 #include "song/songbuilder.h"
@@ -21,5 +22,6 @@ int main(int argc, char** argv)
     ok = buildLoadingImage(data) && ok;
     ok = buildSong(data) && ok;
     ok = buildLightTextures(data) && ok;
+    ok = buildIntroContent(data) && ok;
     return ok ? 0 : 1;
 }

@@ -1,0 +1,1 @@
+#include <deferred/geometry_dot3.vert>
