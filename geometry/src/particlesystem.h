@@ -3,6 +3,7 @@
 #include "core/array.h"
 #include "core/object.h"
 #include "core/reference.h"
+#include "core/reference.h"
 #include "math/vector3.h"
 #include "rend/vertexbuffer.h"
 
@@ -27,7 +28,7 @@ public:
         float value2;
     };
 
-    static const int PARTICLE_STRIDE = 48;
+    static constexpr int PARTICLE_STRIDE = 48;
 
     ParticleSystem();
     ~ParticleSystem() override;

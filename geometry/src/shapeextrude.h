@@ -54,7 +54,7 @@ public:
     // Offset added to a path's start while it has not begun to grow.
     static constexpr float MIN_GROWTH = 0.0001f;
     // Largest index count still drawn with 16-bit indices.
-    static const uint32_t MAX_16BIT_INDEX_COUNT = 0xFFFF;
+    static constexpr uint32_t MAX_16BIT_INDEX_COUNT = 0xFFFF;
 
     ShapeExtrude();
     ~ShapeExtrude() override;

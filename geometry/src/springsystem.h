@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/object.h"
+#include "core/reference.h"
 #include "math/vector3.h"
 #include "springfunctors.h"
 
@@ -40,7 +41,7 @@ public:
     static constexpr float MAX_TIME_STEP = 1.0f / 30.0f;
     // At most this many sub-steps per update; time beyond them is dropped
     // (after a stall the strands slow down instead of exploding).
-    static const int MAX_SUB_STEPS = 8;
+    static constexpr int MAX_SUB_STEPS = 8;
 
     SpringSystem();
     ~SpringSystem() override;

@@ -14,7 +14,7 @@ class Skeleton : public Node
 {
 public:
     // Bones that can influence one vertex.
-    static const int MAX_VERTEX_BONES = 4;
+    static constexpr int MAX_VERTEX_BONES = 4;
 
     Skeleton();
     ~Skeleton() override;
