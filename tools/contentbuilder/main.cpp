@@ -2,6 +2,7 @@
 #include "lighttextures.h"
 #include "productionart.h"
 #include "song/songbuilder.h"
+#include "titlecardtextures.h"
 
 #include <cstdio>
 #include <string>
@@ -21,5 +22,6 @@ int main(int argc, char** argv)
     ok = buildLoadingImage(data) && ok;
     ok = buildSong(data) && ok;
     ok = buildLightTextures(data) && ok;
+    ok = buildTitleCards(data) && ok;
     return ok ? 0 : 1;
 }
