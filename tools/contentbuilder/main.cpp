@@ -3,6 +3,7 @@
 #include "lighttextures.h"
 #include "productionart.h"
 #include "song/songbuilder.h"
+#include "titlecardtextures.h"
 
 #include <cstdio>
 #include <string>
@@ -23,5 +24,6 @@ int main(int argc, char** argv)
     ok = buildSong(data) && ok;
     ok = buildLightTextures(data) && ok;
     ok = buildIntroContent(data) && ok;
+    ok = buildTitleCards(data) && ok;
     return ok ? 0 : 1;
 }
