@@ -1,6 +1,8 @@
 #include "tarsen.h"
 
 #include "gradienttextures.h"
+#include "intro/intro.h"
+#include "partmanager.h"
 #include "settingsdialog.h"
 #include "tarsenproperties.h"
 #include "threadpool.h"
@@ -52,5 +54,6 @@ bool Tarsen::onContentLoaded()
 
 bool Tarsen::createParts()
 {
+    PartManager::attachNamedPart("Intro", Reference<Part>(new Intro()), 0.0f, 132.0f);
     return true;
 }

@@ -120,6 +120,6 @@ const char* const* stoneGlyph(char letter)
 
 float walkerDistance(int w, float beat)
 {
-    return 104.0f - 7.0f * float(w) + 0.33f * beat;
+    return 72.0f - 7.0f * float(w) + 0.3f * beat;
 }
 }

@@ -434,14 +434,18 @@ MeshBuilder buildDome()
 {
     MeshBuilder mesh;
     mesh.beginBin();
-    const int around = 24, up = 8;
+    // From a little below the horizon (where high cameras see past the
+    // ground's edge) up to the zenith; below the horizon the sky keeps its
+    // horizon colour.
+    const int around = 24, up = 9;
+    const float lowest = -0.35f;
     for (int j = 0; j <= up; ++j)
         for (int i = 0; i <= around; ++i)
         {
             float a = float(i) / float(around) * 2.0f * PI;
-            float e = float(j) / float(up) * PI * 0.5f;
+            float e = lowest + float(j) / float(up) * (PI * 0.5f - lowest);
             V3 p(std::cos(e) * std::cos(a), std::sin(e), std::cos(e) * std::sin(a));
-            mesh.addVertex(p, -p, float(i) / float(around), float(j) / float(up));
+            mesh.addVertex(p, -p, float(i) / float(around), std::max(0.02f, e / (PI * 0.5f)));
         }
     for (int j = 0; j < up; ++j)
         for (int i = 0; i < around; ++i)

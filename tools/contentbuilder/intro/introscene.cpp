@@ -53,18 +53,10 @@ LightwaveItem nullObject(const char* name)
     return item;
 }
 
-// The file's heading and pitch (the loader negates them) that turn a camera,
-// which looks down its local -z, towards direction.
-V3 cameraAngles(V3 direction)
-{
-    direction.normalize();
-    float pitch = std::asin(-direction.y);
-    float heading = std::atan2(direction.x, -direction.z);
-    return V3(-heading, -pitch, 0.0f);
-}
-
-// The same for a light, which shines down its local +z.
-V3 lightAngles(V3 direction)
+// The file's heading and pitch that turn a light (which shines down its
+// local +z) or a camera towards direction; nodes whose front is their local
+// -z take the opposite direction.
+V3 lookAngles(V3 direction)
 {
     direction.normalize();
     float pitch = std::asin(direction.y);
@@ -96,13 +88,16 @@ LightwaveItem makeCamera(const char* name, const CameraMove& move)
     item.name = name;
     item.channels.resize(9);
     // Three keys across the shot, eased in and out.
+    float heading = 0.0f;
     for (int k = 0; k < 3; ++k)
     {
         float f = float(k) * 0.5f;
         float t = move.start + (move.stop - move.start) * f;
         V3 eye = lerp(move.eyeFrom, move.eyeTo, f);
         V3 target = lerp(move.targetFrom, move.targetTo, f);
-        V3 angles = cameraAngles(target - eye);
+        V3 angles = lookAngles(target - eye);
+        heading = unwrap(angles.x, heading);
+        angles.x = heading;
         float values[6] = {eye.x, eye.y, eye.z, angles.x, angles.y, angles.z};
         for (int c = 0; c < 6; ++c)
             item.channels[c].key(seconds(t), values[c], LST_TCB);
@@ -219,7 +214,7 @@ LightwaveItem makeAeroplane()
         float a = t / 48.0f * 2.0f * PI;
         V3 p(std::cos(a) * 78.0f, 30.0f + 4.0f * std::sin(a * 2.0f), std::sin(a) * 60.0f - 20.0f);
         V3 velocity(-std::sin(a) * 78.0f, 0.0f, std::cos(a) * 60.0f);
-        V3 angles = cameraAngles(velocity);
+        V3 angles = lookAngles(-velocity);
         heading = unwrap(angles.x, heading);
         item.channels[0].key(seconds(t), p.x, LST_TCB);
         item.channels[1].key(seconds(t), p.y, LST_TCB);
@@ -284,7 +279,7 @@ void addWalkers(LightwaveScene& scene)
         {
             float s = walkerDistance(w, t);
             V3 p = roadPoint(s);
-            V3 angles = cameraAngles(roadDirection(s));
+            V3 angles = lookAngles(-roadDirection(s));
             heading = unwrap(angles.x, heading);
             body.channels[0].key(seconds(t), p.x, LST_TCB);
             body.channels[2].key(seconds(t), p.z, LST_TCB);
@@ -380,7 +375,7 @@ LightwaveScene buildIntroScene()
     {
         LightwaveItem sun = makeLight("Sun", LLT_SPOT, V3(1.0f, 0.58f, 0.30f), 1.5f, 420.0f);
         V3 position(-170.0f, 48.0f, 70.0f);
-        setStatic(sun, position, lightAngles(V3(0.0f, 0.0f, -10.0f) - position));
+        setStatic(sun, position, lookAngles(V3(0.0f, 0.0f, -10.0f) - position));
         sun.coneAngle = 32.0f;
         sun.edgeAngle = 8.0f;
         sun.shadowType = 1;
@@ -409,7 +404,7 @@ LightwaveScene buildIntroScene()
     // 31: the dusk sky's cool light from above.
     {
         LightwaveItem sky = makeLight("Sky", LLT_DIRECTIONAL, V3(0.45f, 0.45f, 0.75f), 0.35f, 1000.0f);
-        setStatic(sky, V3(0.0f, 100.0f, 0.0f), lightAngles(V3(0.3f, -1.0f, -0.2f)));
+        setStatic(sky, V3(0.0f, 100.0f, 0.0f), lookAngles(V3(0.3f, -1.0f, -0.2f)));
         scene.add(sky);
     }
     // 32: the fire in the great pyramid's temple.

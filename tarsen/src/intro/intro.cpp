@@ -1,0 +1,232 @@
+#include "intro.h"
+
+#include "introblit.h"
+#include "introworkitems.h"
+#include "particlesystem.h"
+#include "shapeextrude.h"
+#include "skydome/skydome.h"
+#include "threadpool.h"
+
+#include "core/assert.h"
+#include "core/logger.h"
+#include "math/envelope.h"
+#include "math/mathutil.h"
+#include "rend/device.h"
+#include "rend/program.h"
+#include "rend/programregistry.h"
+#include "rend/samplerset.h"
+#include "rend/vertexarrayobject.h"
+#include "scenegraph/node.h"
+#include "scenegraph/nodetype.h"
+#include "scenegraph/scene.h"
+
+#include <cmath>
+
+Intro::ParticleBlaster::ParticleBlaster()
+    : start(0.0f), stop(0.0f), radius(0.0f), firstParticle(0), particleCount(0)
+{
+}
+
+Intro::ParticleBlaster::ParticleBlaster(const ParticleBlaster& other) = default;
+Intro::ParticleBlaster& Intro::ParticleBlaster::operator=(const ParticleBlaster& other) = default;
+Intro::ParticleBlaster::~ParticleBlaster() = default;
+
+Intro::Intro()
+    : m_grassParams(-10.0f, 25.0f, 0.0f, 0.33f), m_dirtParams(-2.0f, 80.0f, 0.0f, 0.83f),
+      m_rockParams(0.0f, 100.0f, 0.16f, 1.0f), m_snowParams(60.0f, 125.0f, 0.0f, 0.7f),
+      m_mapStrength(1.0f, 0.4f, 0.28f, 0.86f), m_texCoordScale(0.0625f, 0.0625f, 0.0625f),
+      m_detailParams(0.015625f, 1.0f), m_roadParams(4.0f, 1.0f), m_aeroplanePosition(0.0f, 0.0f, 0.0f, 15.0f),
+      m_decalAlpha(0.0f)
+{
+    setDrawLightParticles(false);
+    setRadiusScale(0.025f);
+    for (bool& queued : m_queued)
+        queued = false;
+}
+
+Intro::~Intro()
+{
+}
+
+bool Intro::readFromStream(std::istream& stream)
+{
+    if (!introblit::readSettings(*this, stream))
+        return false;
+
+    Reference<Envelope>* curves[3] = {&m_cameraEnvelope, &m_gammaEnvelope, &m_decalAlphaEnvelope};
+    for (Reference<Envelope>* curve : curves)
+    {
+        *curve = new Envelope();
+        if (!(*curve)->readFromStream(stream))
+            return false;
+    }
+    return true;
+}
+
+bool Intro::writeToStream(std::ostream& stream)
+{
+    if (!introblit::writeSettings(*this, stream))
+        return false;
+    const Reference<Envelope>* curves[3] = {&m_cameraEnvelope, &m_gammaEnvelope, &m_decalAlphaEnvelope};
+    for (const Reference<Envelope>* curve : curves)
+        if (!*curve || !(*curve)->writeToStream(stream))
+            return false;
+    return true;
+}
+
+bool Intro::isOutlineWindow(float time)
+{
+    return (time >= 56.0f && time < 80.0f) || (time >= 95.0f && time < 110.0f);
+}
+
+bool Intro::isPipeWindow(float time)
+{
+    return time >= 80.0f && time <= 108.0f;
+}
+
+bool Intro::isBlasterWindow(float time)
+{
+    return time > 80.0f && time < 100.0f;
+}
+
+int Intro::selectCamera(float value, int cameraCount)
+{
+    // Guard the conversion: a curve may hold anything.
+    if (!(value > -1.0e6f))
+        value = -1.0e6f;
+    if (value > 1.0e6f)
+        value = 1.0e6f;
+    return clamp<int>(int(std::floor(value)), 0, cameraCount - 1);
+}
+
+float Intro::outlineVisibleUntil(float start)
+{
+    return start < 80.0f ? 80.0f : 110.0f;
+}
+
+float Intro::pipeVisibleUntil(float start)
+{
+    return start < 87.0f ? 94.0f : 110.0f;
+}
+
+void Intro::setupWorkItem(int index, float time, float delta)
+{
+    for (WorkItem* item = m_workItems[index].get(); item != nullptr; item = item->getNextInChain().get())
+        item->setTime(time, delta);
+    ThreadPool::addWorkItem(m_workItems[index]);
+    m_queued[index] = true;
+}
+
+void Intro::onUpdate(float time, float delta)
+{
+    for (bool& queued : m_queued)
+        queued = false;
+    if (m_workItems[0] != nullptr)
+        setupWorkItem(0, time, delta);
+    if (m_outlineExtrude != nullptr && m_workItems[1] != nullptr && isOutlineWindow(time))
+    {
+        m_outlineExtrude->mapVBO();
+        setupWorkItem(1, time, delta);
+    }
+    if (m_pipeExtrude != nullptr && m_workItems[2] != nullptr && isPipeWindow(time))
+    {
+        m_pipeExtrude->mapVBO();
+        setupWorkItem(2, time, delta);
+    }
+    if (!m_cameras.empty() && m_cameraEnvelope != nullptr)
+        setCamera(m_cameras[selectCamera(m_cameraEnvelope->evaluate(time), int(m_cameras.size()))]);
+}
+
+void Intro::onDraw(Reference<Device>& device, float time, float delta)
+{
+    ThreadPool::wait();
+    if (m_pipeExtrude != nullptr && m_pipeExtrude->isMapped())
+        m_pipeExtrude->unmapVBO();
+    if (m_outlineExtrude != nullptr && m_outlineExtrude->isMapped())
+        m_outlineExtrude->unmapVBO();
+
+    if (m_aeroplane != nullptr)
+    {
+        const Vector3<float>& position = m_aeroplane->getTransform().m_worldPosition;
+        m_aeroplanePosition.x = position.x;
+        m_aeroplanePosition.y = position.y;
+        m_aeroplanePosition.z = position.z;
+    }
+    if (m_cubedProgram != nullptr)
+    {
+        m_cubedProgram->bind();
+        m_cubedProgram->setUniform1f("time", time);
+        m_cubedProgram->setUniform4fv("aeroplane", 1, &m_aeroplanePosition.x);
+        m_cubedProgram->unbind();
+    }
+
+    for (size_t i = 0; i < m_shadowLights.size() && i < m_shadowMaps.size(); ++i)
+    {
+        NodeType type = m_shadowLights[i]->getType();
+        QV_ASSERT(NT_SPOTLIGHT == type || NT_PROJECTIVELIGHT == type);
+        if (type == NT_SPOTLIGHT)
+            drawSpotLightShadowMap(device, m_shadowMaps[i], m_shadowLights[i], 2);
+        else if (type == NT_PROJECTIVELIGHT)
+            drawProjectiveLightShadowMap(device, m_shadowMaps[i], m_shadowLights[i], 2);
+    }
+
+    if (m_gammaEnvelope != nullptr)
+        introblit::setGammaFactor(*this, m_gammaEnvelope->evaluate(time));
+    setAccumulationClearColor(Vector4<float>(0.0f, 0.0f, 0.0f, 0.0f));
+    DeferredScene::onDraw(device, time, delta);
+}
+
+void Intro::onDrawGeometry(Reference<Device>& /*device*/, const Matrix4<float>& viewMatrix, float time)
+{
+    if (m_decalAlphaEnvelope != nullptr)
+        m_decalAlpha = m_decalAlphaEnvelope->evaluate(time);
+    if (m_decalsNode != nullptr)
+        m_decalsNode->setEnabled(true);
+    if (m_terrainDecalNode != nullptr)
+        m_terrainDecalNode->setEnabled(true);
+    m_scene->draw(viewMatrix, m_stateSet, 1);
+    if (m_decalsNode != nullptr)
+        m_decalsNode->setEnabled(false);
+    if (m_terrainDecalNode != nullptr)
+        m_terrainDecalNode->setEnabled(false);
+}
+
+void Intro::drawParticles(Reference<Device>& device, const Matrix4<float>& viewMatrix, const Reference<Program>& program,
+                          const Reference<VertexArrayObject>& vertexArray, const Reference<SamplerSet>& samplers,
+                          int count, float time)
+{
+    if (program == nullptr || vertexArray == nullptr || count <= 0)
+        return;
+    Reference<Program> current = program;
+    device->setProgram(current);
+    current->setUniform2f("viewport", m_invWidth, m_invHeight);
+    current->setUniform1fv("projCoeffs", 5, m_projCoeffs);
+    current->setUniform1f("time", time);
+    Reference<VertexArrayObject> vao = vertexArray;
+    device->setVertexArrayObject(vao);
+    if (samplers != nullptr)
+    {
+        Reference<SamplerSet> set = samplers;
+        device->setSamplerSet(set);
+    }
+    loadModelViewMatrices(device, viewMatrix, current->getStandardUniformMask());
+    device->drawArrays(PT_POINTS, 0, count);
+    device->setVertexArrayObject(Reference<VertexArrayObject>());
+}
+
+void Intro::onDrawForward(Reference<Device>& device, const Matrix4<float>& viewMatrix, float time)
+{
+    float viewport[2] = {m_invWidth, m_invHeight};
+    if (m_skyDome != nullptr)
+        m_skyDome->draw(device, viewMatrix, viewport, m_projCoeffs, 0.75f);
+    if (isBlasterWindow(time) && m_blasterParticles != nullptr)
+        drawParticles(device, viewMatrix, m_blasterProgram, m_blasterVertexArray, m_blasterSamplers,
+                      m_blasterParticles->getCount(), time);
+    if (m_starParticles != nullptr)
+        drawParticles(device, viewMatrix, m_starProgram, m_starVertexArray, m_starSamplers, m_starParticles->getCount(),
+                      time * 0.25f);
+    RasterizerState rasterizer;
+    setDefaultRasterizerState(rasterizer);
+    rasterizer.cullEnabled = false;
+    device->setRasterizerState(rasterizer);
+}

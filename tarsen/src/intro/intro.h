@@ -1,0 +1,170 @@
+#pragma once
+
+#include "deferredscene.h"
+
+#include "core/reference.h"
+#include "math/vector2.h"
+#include "math/vector3.h"
+#include "math/vector4.h"
+
+#include <istream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+class Envelope;
+class Framebuffer;
+class LightwaveSceneLoader;
+class Mesh;
+class Node;
+class ParticleSystem;
+class Program;
+class SamplerSet;
+class ShapeExtrude;
+class SkyDome;
+class VertexArrayObject;
+class WorkItem;
+
+// The first part: a desert of stepped pyramids at dusk. Stone letters rise
+// from the sand, an aeroplane circles through cube clouds, walkers follow the
+// road, outline letters are drawn in the air and pipes grow over the plaza,
+// dropping branches and sparks, under a sky dome and a field of stars.
+//
+// The scene update and the rewriting of the two swept meshes run on the
+// thread pool between onUpdate and onDraw.
+class Intro : public DeferredScene
+{
+public:
+    // One stream of blaster particles spiralling along a pipe or branch path.
+    struct ParticleBlaster
+    {
+        ParticleBlaster();
+        ParticleBlaster(const ParticleBlaster& other);
+        ParticleBlaster& operator=(const ParticleBlaster& other);
+        ~ParticleBlaster();
+
+        Reference<Envelope> pathEnvelopes[3]; // x, y, z of the path, in beats
+        float start;
+        float stop;
+        float radius;
+        int firstParticle;
+        int particleCount;
+    };
+
+    enum
+    {
+        WORK_ITEM_COUNT = 3,
+        OUTLINE_PATH_COUNT = 9,
+        FIRST_OUTLINE_ITEM = 15,
+        STAR_COUNT = 2048
+    };
+
+    Intro();
+    ~Intro() override;
+
+    // The parameter records: the post-processing block, then the camera,
+    // gamma-factor and decal-alpha curves.
+    bool readFromStream(std::istream& stream) override;
+    bool writeToStream(std::ostream& stream) override;
+
+    void onUpdate(float time, float delta) override;
+    void onDraw(Reference<Device>& device, float time, float delta) override;
+    void onDrawGeometry(Reference<Device>& device, const Matrix4<float>& viewMatrix, float time) override;
+    void onDrawForward(Reference<Device>& device, const Matrix4<float>& viewMatrix, float time) override;
+    Reference<Scene> createScene() override;
+
+    // Which chains a frame at time queues: the outline letters and the pipes
+    // are rewritten only inside their beat windows.
+    static bool isOutlineWindow(float time);
+    static bool isPipeWindow(float time);
+    static bool isBlasterWindow(float time);
+    // The camera an envelope value selects: its floor, clamped to the list.
+    static int selectCamera(float value, int cameraCount);
+    // How long a swept path stays visible: outline letters started before 80
+    // until 80, the others until 110; pipe paths started before 87 until 94,
+    // the others until 110.
+    static float outlineVisibleUntil(float start);
+    static float pipeVisibleUntil(float start);
+
+    // Swept meshes and particles (the scene construction calls these).
+    bool setupOutlineExtrude(LightwaveSceneLoader& loader);
+    Reference<Mesh> setupPipeExtrude(LightwaveSceneLoader& loader, Reference<Node>& chainStart);
+    void setupBlasters();
+    bool setupStars();
+
+    Reference<ShapeExtrude>& getOutlineExtrude() { return m_outlineExtrude; }
+    Reference<ShapeExtrude>& getPipeExtrude() { return m_pipeExtrude; }
+    const std::vector<ParticleBlaster>& getParticleBlasters() const { return m_particleBlasters; }
+    Reference<ParticleSystem>& getBlasterParticles() { return m_blasterParticles; }
+    Reference<ParticleSystem>& getStarParticles() { return m_starParticles; }
+    Reference<Envelope>& getCameraEnvelope() { return m_cameraEnvelope; }
+    Reference<Envelope>& getGammaEnvelope() { return m_gammaEnvelope; }
+    Reference<Envelope>& getDecalAlphaEnvelope() { return m_decalAlphaEnvelope; }
+    std::vector<Reference<Node>>& getCameras() { return m_cameras; }
+    Reference<Scene>& getScene() { return m_scene; }
+    Reference<Node>& getCurrentCamera() { return m_camera; }
+    Reference<Node>& getDecalsNode() { return m_decalsNode; }
+    Reference<Node>& getTerrainDecalNode() { return m_terrainDecalNode; }
+    Reference<Node>& getAeroplane() { return m_aeroplane; }
+    const Vector4<float>& getAeroplanePosition() const { return m_aeroplanePosition; }
+    std::vector<Reference<Node>>& getShadowLights() { return m_shadowLights; }
+    // Chains queued by the last onUpdate, by index (for checks).
+    bool wasQueued(int index) const { return m_queued[index]; }
+
+private:
+    void setupWorkItem(int index, float time, float delta);
+    // The scene construction's steps, each failing with a log line.
+    bool createPostProcessing();
+    bool readParameterFile();
+    void createTerrain(Reference<Node>& root, Reference<Node>& terrainProgram);
+    bool createLitGeometry(LightwaveSceneLoader& loader, Reference<Node>& ambient, Reference<Node>& litProgram);
+    void createDecals(Reference<Node>& after);
+    bool createBlasterDrawing();
+    void drawParticles(Reference<Device>& device, const Matrix4<float>& viewMatrix, const Reference<Program>& program,
+                       const Reference<VertexArrayObject>& vertexArray, const Reference<SamplerSet>& samplers,
+                       int count, float time);
+
+    Reference<SkyDome> m_skyDome;
+    Reference<WorkItem> m_workItems[WORK_ITEM_COUNT];
+    Reference<Node> m_decalsNode;
+    Reference<Node> m_terrainDecalNode;
+    Reference<Node> m_aeroplane;
+    std::vector<Reference<Node>> m_shadowLights;
+    std::vector<Reference<Framebuffer>> m_shadowMaps;
+    Reference<ShapeExtrude> m_outlineExtrude;
+    Reference<ShapeExtrude> m_pipeExtrude;
+    Reference<ParticleSystem> m_blasterParticles;
+    std::vector<ParticleBlaster> m_particleBlasters;
+    Reference<Program> m_blasterProgram;
+    Reference<VertexArrayObject> m_blasterVertexArray;
+    Reference<SamplerSet> m_blasterSamplers;
+    Reference<ParticleSystem> m_starParticles;
+    Reference<Program> m_starProgram;
+    Reference<VertexArrayObject> m_starVertexArray;
+    Reference<SamplerSet> m_starSamplers;
+    Vector4<float> m_grassParams;
+    Vector4<float> m_dirtParams;
+    Vector4<float> m_rockParams;
+    Vector4<float> m_snowParams;
+    Vector4<float> m_mapStrength;
+    Vector3<float> m_texCoordScale;
+    Vector2<float> m_detailParams;
+    Vector2<float> m_roadParams;
+    Vector4<float> m_aeroplanePosition;
+    Reference<Envelope> m_gammaEnvelope;
+    float m_decalAlpha;
+    Reference<Envelope> m_decalAlphaEnvelope;
+    // The program whose "time" and "aeroplane" the part sets every frame
+    // (null, reported once at construction, when the content list lacks it).
+    Reference<Program> m_cubedProgram;
+    bool m_queued[WORK_ITEM_COUNT];
+};
+
+// Appends the shapes of an outline file to the extrusion. False, with a log
+// line and nothing appended, when the file cannot be opened, ends early,
+// holds a negative or implausible count, or has fewer than minimumShapes shapes.
+bool loadOutlines(const std::string& fileName, Reference<ShapeExtrude>& extrude, int minimumShapes);
+
+// A spark: a white point light of radius size * 1.5 that fades in over the
+// half beat before start and out over the half beat after stop.
+Reference<Node> createSparkLight(float start, float stop, float size, const Vector3<float>& position);

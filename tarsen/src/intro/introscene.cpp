@@ -1,0 +1,503 @@
+// The scene construction of the intro: the LightWave scene, the sky dome,
+// the post-processing chain, the parameter file and the scene graph over the
+// registered meshes, with the swept meshes, particles and work-item chains.
+#include "intro.h"
+
+#include "introblit.h"
+#include "datapaths.h"
+#include "envelopecontrollers.h"
+#include "internal/shadowcasterop.h"
+#include "introworkitems.h"
+#include "lightwavesceneloader.h"
+#include "particlesystem.h"
+#include "shapeextrude.h"
+#include "skydome/skydome.h"
+
+#include "core/assert.h"
+#include "core/gzstream.h"
+#include "core/logger.h"
+#include "rend/framebuffer.h"
+#include "rend/framebufferregistry.h"
+#include "rend/mesh.h"
+#include "rend/meshregistry.h"
+#include "rend/programregistry.h"
+#include "rend/samplerset.h"
+#include "rend/vertexarrayobject.h"
+#include "scenegraph/camera.h"
+#include "scenegraph/group.h"
+#include "scenegraph/lights.h"
+#include "scenegraph/model.h"
+#include "scenegraph/nodeutils.h"
+#include "scenegraph/scene.h"
+#include "scenegraph/statenodes.h"
+#include "scenegraph/uniformsnode.h"
+
+#include <utility>
+
+namespace
+{
+typedef std::pair<const char*, const char*> SamplerPair;
+
+// A material: the program's samplers mapped to textures by name.
+Reference<Node> createMaterial(const Reference<Program>& program, std::initializer_list<SamplerPair> samplers,
+                               unsigned passMask = 0)
+{
+    SamplerSetBuilder builder;
+    builder.setProgram(program);
+    for (const SamplerPair& pair : samplers)
+        builder.mapSampler(pair.first, pair.second);
+    Reference<Node> node(new SamplerSetNode(builder.getSamplerSet()));
+    node->setPassMask(passMask);
+    return node;
+}
+
+// The three-sampler material of the lit programs: name-diffuse, name-specular, name-dot3.
+Reference<Node> createStoneMaterial(const Reference<Program>& program, const std::string& name, unsigned passMask = 0)
+{
+    std::string diffuse = name + "-diffuse", specular = name + "-specular", bump = name + "-dot3";
+    return createMaterial(program, {{"diffuse", diffuse.c_str()}, {"specular", specular.c_str()}, {"bump", bump.c_str()}},
+                          passMask);
+}
+
+Reference<Node> createSubModel(const Reference<Mesh>& mesh, int bin, unsigned passMask = 0)
+{
+    Reference<Node> node(new SubModel(mesh->getIndexBins()[bin]));
+    node->setPassMask(passMask);
+    return node;
+}
+
+Reference<Node> createModel(VertexArrayObjectBuilder& builder, const Reference<Mesh>& mesh, unsigned passMask = 0)
+{
+    Reference<Node> node(new VAOModel(builder.buildVertexArrayObject(mesh)));
+    node->setPassMask(passMask);
+    return node;
+}
+
+// A registered program, mesh or framebuffer; null with a log line when the content list lacks it.
+Reference<Program> findProgram(const char* name)
+{
+    Reference<Program> program = ProgramRegistry::get(name);
+    if (!program)
+        Logger::getInstance()->logf("Intro::createScene() unable to find program: %s", name);
+    return program;
+}
+
+Reference<Mesh> findMesh(const char* name)
+{
+    Reference<Mesh> mesh = MeshRegistry::get(name);
+    if (!mesh)
+        Logger::getInstance()->logf("Intro::createScene() unable to find mesh: %s", name);
+    else if (mesh->getIndexBinCount() < 1)
+    {
+        Logger::getInstance()->logf("Intro::createScene() mesh without index bins: %s", name);
+        mesh = nullptr;
+    }
+    return mesh;
+}
+
+Reference<Node> createPointLight(const Vector3<float>& translation)
+{
+    Reference<Node> light(new PointLight(Vector3<float>(1.0f, 1.0f, 1.0f), 1.0f, 20.0f));
+    light->getTransform().m_flags = TF_TRANSLATION;
+    light->getTransform().m_translation = translation;
+    return light;
+}
+}
+
+bool Intro::createPostProcessing()
+{
+    return introblit::createChain(*this);
+}
+
+bool Intro::readParameterFile()
+{
+    std::string path = getDataPath("intro.dat");
+    gzifstream stream(path.c_str(), std::ios::in | std::ios::binary);
+    if (stream.fail() || !stream.is_open())
+    {
+        Logger::getInstance()->logf("Intro::createScene() unable to open %s", path.c_str());
+        return false;
+    }
+    bool ok = readFromStream(stream);
+    stream.close();
+    if (!ok)
+        Logger::getInstance()->logf("Intro::createScene() unable to read %s", path.c_str());
+    return ok;
+}
+
+void Intro::createTerrain(Reference<Node>& root, Reference<Node>& terrainProgram)
+{
+    Reference<Program> program = findProgram("terrain/geometry");
+    Reference<Mesh> ground = findMesh("ground");
+    terrainProgram = new ProgramNode(program, false);
+    NodeConnector::insertChild(root, terrainProgram);
+    if (!program || !ground)
+        return;
+
+    UniformsNodeBuilder uniforms;
+    uniforms.setProgram(program);
+    uniforms.mapUniform("grassParams", 1, &m_grassParams);
+    uniforms.mapUniform("dirtParams", 1, &m_dirtParams);
+    uniforms.mapUniform("rockParams", 1, &m_rockParams);
+    uniforms.mapUniform("snowParams", 1, &m_snowParams);
+    uniforms.mapUniform("mapStrength", 1, &m_mapStrength);
+    uniforms.mapUniform("texCoordScale", 1, &m_texCoordScale);
+    uniforms.mapUniform("detailParams", 1, &m_detailParams);
+    uniforms.mapUniform("roadParams", 1, &m_roadParams);
+    Reference<Node> uniformsNode(uniforms.getUniformsNode().get());
+    NodeConnector::insertChild(terrainProgram, uniformsNode);
+
+    Reference<Node> material = createMaterial(
+        program, {{"dirt", "stone1-diffuse"}, {"dirt_bump", "stone1-dot3"}, {"grass", "stone2-diffuse"},
+                  {"grass_bump", "stone2-dot3"}, {"rock", "stone3-diffuse"}, {"rock_bump", "stone3-dot3"},
+                  {"snow", "snow"}, {"snow_bump", "simple-dot3"}, {"detail", "terrain-detail-diffuse"},
+                  {"detail_bump", "terrain-detail-dot3"}, {"road", "diffuse"}, {"road_bump", "normal"},
+                  {"road_opacity", "roads-opacity"}});
+    NodeConnector::insertChild(uniformsNode, material);
+    VertexArrayObjectBuilder vaos;
+    vaos.setProgram(program);
+    Reference<Node> model = createModel(vaos, ground);
+    NodeConnector::insertChild(material, model);
+    NodeConnector::insertChild(model, createSubModel(ground, 0));
+}
+
+bool Intro::createLitGeometry(LightwaveSceneLoader& loader, Reference<Node>& ambient, Reference<Node>& litProgram)
+{
+    Reference<Program> program = findProgram("deferred/geometry_dot3");
+    litProgram = new ProgramNode(program, false);
+    litProgram->setPassMask(2);
+    if (!program)
+        return false;
+    VertexArrayObjectBuilder vaos;
+    vaos.setProgram(program);
+    const std::vector<LightwaveSceneLoader::Node>& items = loader.getNodes();
+
+    // Pyramids.
+    if (Reference<Mesh> pyramids = findMesh("pyramid-1"); pyramids != nullptr)
+    {
+        Reference<Node> model = createModel(vaos, pyramids, 2);
+        NodeConnector::insertChild(litProgram, model);
+        const char* materials[4] = {"aztec7", "stone2", "aztec29", "aztec29"};
+        const int pyramidIndexBin[4] = {0, 3, 2, 1};
+        for (int i = 0; i < 4; ++i)
+        {
+            QV_ASSERT(pyramidIndexBin[i] >= 0 && pyramidIndexBin[i] < pyramids->getIndexBinCount());
+            if (pyramidIndexBin[i] >= pyramids->getIndexBinCount())
+                continue;
+            Reference<Node> material = createStoneMaterial(program, materials[i]);
+            NodeConnector::insertChild(model, material);
+            NodeConnector::insertChild(material, createSubModel(pyramids, pyramidIndexBin[i]));
+        }
+    }
+
+    // The stone letters.
+    if (Reference<Mesh> mesh = findMesh("intro-text"); mesh != nullptr)
+    {
+        Reference<Node> model = createModel(vaos, mesh, 2);
+        NodeConnector::insertChildSibling(litProgram, model, true);
+        Reference<Node> material = createStoneMaterial(program, "aztec15", 2);
+        NodeConnector::insertChild(model, material);
+        const int letterItems[7] = {1, 2, 3, 4, 12, 13, 14};
+        const int letterBins[7] = {0, 2, 3, 4, 5, 6, 7};
+        for (int i = 0; i < 7; ++i)
+        {
+            if (letterItems[i] >= int(items.size()) || letterBins[i] >= mesh->getIndexBinCount())
+            {
+                Logger::getInstance()->logf("Intro::createScene() has no letter %d", i);
+                return false;
+            }
+            const LightwaveSceneLoader::Node& lwsn = items[letterItems[i]];
+            QV_ASSERT(lwsn.layer > 0 && lwsn.layer <= mesh->getIndexBinCount());
+            Reference<Node> letter = createSubModel(mesh, letterBins[i], 2);
+            NodeConnector::insertChildSibling(material, letter, true);
+            loader.setupNodeTransformControllers(letter, lwsn, true);
+            if (i == 0 && mesh->getIndexBinCount() > 1)
+                NodeConnector::insertChild(letter, createSubModel(mesh, 1, 2));
+        }
+    }
+
+    // The aeroplane with its two lights.
+    if (Reference<Mesh> mesh = findMesh("aeroplane"); mesh != nullptr)
+    {
+        if (items.size() < 7 || mesh->getIndexBinCount() < 2)
+        {
+            Logger::getInstance()->log("Intro::createScene() has no aeroplane");
+            return false;
+        }
+        Reference<Node> model = createModel(vaos, mesh, 2);
+        NodeConnector::insertChildSibling(litProgram, model, true);
+        Reference<Node> material = createMaterial(program, {{"diffuse", "mud"}, {"specular", "black"}, {"bump", "simple-dot3"}}, 2);
+        NodeConnector::insertChild(model, material);
+        Reference<Node> body = createSubModel(mesh, 0, 2);
+        loader.setupNodeTransformControllers(body, items[5], true);
+        m_aeroplane = body;
+        NodeConnector::insertChild(material, body);
+        Reference<Node> part = createSubModel(mesh, 1, 2);
+        loader.setupNodeTransformControllers(part, items[6], true);
+        NodeConnector::insertChild(body, part);
+        NodeConnector::insertSibling(part, createPointLight(Vector3<float>(0.0f, 2.6f, -5.8f)), false);
+        NodeConnector::insertSibling(part, createPointLight(Vector3<float>(0.0f, 2.6f, 10.8f)), true);
+    }
+
+    // The outline letters.
+    if (!setupOutlineExtrude(loader))
+        return false;
+    {
+        Reference<Node> material = createStoneMaterial(program, "cube");
+        NodeConnector::insertChildSibling(litProgram, material, true);
+        Reference<Mesh> mesh(m_outlineExtrude->create(false, true, true));
+        if (!mesh)
+        {
+            Logger::getInstance()->log("Intro::createScene() unable to sweep the outline letters");
+            return false;
+        }
+        Reference<Node> model = createModel(vaos, mesh);
+        NodeConnector::insertChildSibling(material, model, true);
+        for (int i = 0; i < mesh->getIndexBinCount(); ++i)
+        {
+            float start = m_outlineExtrude->getStartStop(i).first;
+            Reference<Node> path = createSubModel(mesh, i);
+            path->addController(new StartStopController(start, outlineVisibleUntil(start)));
+            NodeConnector::insertChildSibling(model, path, false);
+        }
+    }
+
+    // The pens at the heads of the outline letters.
+    if (Reference<Mesh> mesh = findMesh("intro-text-outlines"); mesh != nullptr)
+    {
+        Reference<Node> material =
+            createMaterial(program, {{"diffuse", "black"}, {"specular", "black"}, {"bump", "simple-dot3"}});
+        NodeConnector::insertChildSibling(litProgram, material, true);
+        Reference<Node> model = createModel(vaos, mesh);
+        NodeConnector::insertChild(material, model);
+        if (!loader.loadMeshChain(model, mesh, 15, 24, true, 0, nullptr))
+            return false;
+    }
+
+    // The pipes.
+    {
+        Reference<Node> material = createMaterial(
+            program, {{"diffuse", "cube-diffuse"}, {"specular", "cube2-specular"}, {"bump", "cube-dot3"}});
+        NodeConnector::insertChildSibling(litProgram, material, true);
+        Reference<Mesh> mesh = setupPipeExtrude(loader, ambient);
+        if (mesh != nullptr)
+        {
+            Reference<Node> model = createModel(vaos, mesh);
+            model->addController(new StartStopController(80.0f, 108.0f));
+            NodeConnector::insertChild(material, model);
+            for (int j = 0; j < mesh->getIndexBinCount(); ++j)
+            {
+                float start = m_pipeExtrude->getStartStop(j).first;
+                Reference<Node> path = createSubModel(mesh, j);
+                path->addController(new StartStopController(start, pipeVisibleUntil(start)));
+                NodeConnector::insertChildSibling(model, path, true);
+            }
+        }
+    }
+
+    // The walkers.
+    if (Reference<Mesh> mesh = findMesh("intro-walker"); mesh != nullptr)
+    {
+        Reference<Node> material =
+            createMaterial(program, {{"diffuse", "roads-diffuse"}, {"specular", "black"}, {"bump", "roads-dot3"}}, 2);
+        NodeConnector::insertChildSibling(litProgram, material, true);
+        Reference<Node> model = createModel(vaos, mesh, 2);
+        NodeConnector::insertChild(material, model);
+        if (!loader.loadMeshChain(model, mesh, 33, 129, true, 2, nullptr))
+            return false;
+    }
+    return true;
+}
+
+void Intro::createDecals(Reference<Node>& after)
+{
+    VertexArrayObjectBuilder vaos;
+    Reference<Program> decals = findProgram("deferred/decals");
+    Reference<Mesh> pyramids = findMesh("pyramid-1");
+    m_decalsNode = new ProgramNode(decals, false);
+    m_decalsNode->setEnabled(false);
+    m_decalsNode->setPassMask(1);
+    NodeConnector::insertSibling(after, m_decalsNode, false);
+    if (decals != nullptr && pyramids != nullptr && pyramids->getIndexBinCount() > 8)
+    {
+        vaos.setProgram(decals);
+        Reference<Node> model = createModel(vaos, pyramids, 1);
+        NodeConnector::insertChild(m_decalsNode, model);
+        Reference<Node> material = createMaterial(decals, {{"decal", "dirt-decal-02"}}, 1);
+        NodeConnector::insertChild(model, material);
+        NodeConnector::insertChild(material, createSubModel(pyramids, 8, 1));
+    }
+
+    Reference<Program> cracks = findProgram("terrain/decal");
+    Reference<Mesh> cracksMesh = findMesh("cracks");
+    m_terrainDecalNode = new ProgramNode(cracks, false);
+    m_terrainDecalNode->setEnabled(false);
+    m_terrainDecalNode->setPassMask(1);
+    NodeConnector::insertSibling(m_decalsNode, m_terrainDecalNode, false);
+    if (cracks != nullptr && cracksMesh != nullptr)
+    {
+        UniformsNodeBuilder uniforms;
+        uniforms.setProgram(cracks);
+        uniforms.mapUniform("alpha", 1, &m_decalAlpha);
+        Reference<Node> uniformsNode(uniforms.getUniformsNode().get());
+        uniformsNode->setPassMask(1);
+        NodeConnector::insertChild(m_terrainDecalNode, uniformsNode);
+        vaos.setProgram(cracks);
+        Reference<Node> model = createModel(vaos, cracksMesh, 1);
+        NodeConnector::insertChild(uniformsNode, model);
+        Reference<Node> material = createMaterial(cracks, {{"decal", "cracks"}}, 1);
+        NodeConnector::insertChild(model, material);
+        NodeConnector::insertChild(material, createSubModel(cracksMesh, 0, 1));
+    }
+}
+
+bool Intro::createBlasterDrawing()
+{
+    m_blasterProgram = findProgram("terrain/particle");
+    if (!m_blasterProgram || !m_blasterParticles)
+        return m_blasterProgram != nullptr;
+    VertexArrayObjectBuilder vaos;
+    vaos.setProgram(m_blasterProgram);
+    m_blasterVertexArray = vaos.buildVertexArrayObject(m_blasterParticles->getVertexBuffer());
+    SamplerSetBuilder samplers;
+    samplers.setProgram(m_blasterProgram);
+    samplers.mapSampler("particle", "pointlight");
+    samplers.mapSampler("normal_depth", "normal_depth");
+    samplers.mapSampler("diffuse_specular", "diffuse_specular");
+    m_blasterSamplers = samplers.getSamplerSet();
+    return true;
+}
+
+Reference<Scene> Intro::createScene()
+{
+    LightwaveSceneLoader loader(140.0f);
+    std::string scenePath = getScenePath("intro.lwz");
+    if (!loader.open(scenePath))
+    {
+        Logger::getInstance()->logf("Intro::createScene() unable to open %s", scenePath.c_str());
+        return Reference<Scene>();
+    }
+    m_skyDome = new SkyDome();
+    if (!m_skyDome->initiate())
+        return Reference<Scene>();
+    if (!createPostProcessing() || !readParameterFile())
+        return Reference<Scene>();
+
+    Reference<Node> root(new Group());
+    root->setPassMask(unsigned(-1));
+
+    // Cameras; the first one holds time 0 until the first update.
+    loader.loadCameras(root, m_cameras, 45.0f, 0.25f, 512.0f, nullptr);
+    if (m_cameras.empty())
+    {
+        Logger::getInstance()->logf("Intro::createScene() %s holds no camera", scenePath.c_str());
+        return Reference<Scene>();
+    }
+    setCamera(m_cameras[0]);
+    if (Camera* camera = getCamera())
+    {
+        camera->update(0.0f);
+        setPreviousViewMatrix(camera->getViewMatrix());
+    }
+
+    Reference<Node> ambient(new AmbientLight(Vector3<float>(1.0f, 1.0f, 1.0f), 0.05f));
+    NodeConnector::insertSibling(root, ambient, false);
+
+    ShadowCasterOp shadowCasters(&m_shadowLights, &m_shadowMaps);
+    loader.loadLights(root, true, &shadowCasters, nullptr);
+    if (!shadowCasters.isComplete())
+        return Reference<Scene>();
+
+    Reference<Node> terrainProgram;
+    createTerrain(root, terrainProgram);
+
+    // The cube clouds; the part sets "time" and "aeroplane" every frame.
+    m_cubedProgram = findProgram("terrain/cubed");
+    Reference<Node> cloudsProgram(new ProgramNode(m_cubedProgram, false));
+    NodeConnector::insertSibling(terrainProgram, cloudsProgram, false);
+    Reference<Mesh> clouds = findMesh("clouds");
+    if (m_cubedProgram != nullptr && clouds != nullptr)
+    {
+        Reference<Node> material = createStoneMaterial(m_cubedProgram, "cube");
+        NodeConnector::insertChild(cloudsProgram, material);
+        VertexArrayObjectBuilder vaos;
+        vaos.setProgram(m_cubedProgram);
+        Reference<Node> model = createModel(vaos, clouds);
+        NodeConnector::insertChild(material, model);
+        if (!loader.loadMeshChain(model, clouds, 8, 12, false, 0, nullptr))
+            return Reference<Scene>();
+    }
+
+    Reference<Node> litProgram;
+    if (!createLitGeometry(loader, ambient, litProgram))
+        return Reference<Scene>();
+    NodeConnector::insertSibling(cloudsProgram, litProgram, false);
+
+    // A copy of the aeroplane that is never drawn: the scene update moves it,
+    // and its position drives the clouds.
+    Reference<Program> aeroplaneProgram = findProgram("terrain/aeroplane");
+    Reference<Node> copyProgram(new ProgramNode(aeroplaneProgram, false));
+    copyProgram->setEnabled(false);
+    NodeConnector::insertSibling(litProgram, copyProgram, false);
+    Reference<Mesh> aeroplane = findMesh("aeroplane");
+    if (aeroplaneProgram != nullptr && aeroplane != nullptr && aeroplane->getIndexBinCount() > 1)
+    {
+        VertexArrayObjectBuilder vaos;
+        vaos.setProgram(aeroplaneProgram);
+        Reference<Node> model = createModel(vaos, aeroplane, 2);
+        NodeConnector::insertChild(copyProgram, model);
+        Reference<Node> material = createStoneMaterial(aeroplaneProgram, "cube", 2);
+        NodeConnector::insertChild(model, material);
+        Reference<Node> body = createSubModel(aeroplane, 0, 2);
+        loader.setupNodeTransformControllers(body, loader.getNodes()[5], true);
+        NodeConnector::insertChild(material, body);
+        m_aeroplane = body;
+        Reference<Node> part = createSubModel(aeroplane, 1, 2);
+        loader.setupNodeTransformControllers(part, loader.getNodes()[6], true);
+        NodeConnector::insertChild(body, part);
+    }
+
+    // Shrubs and vines on "pyramid-1" bins 4 to 7, seen from both sides.
+    Reference<Program> shrubs = findProgram("vegetation/shrubs");
+    Reference<Node> shrubsProgram(new ProgramNode(shrubs, false));
+    NodeConnector::insertSibling(copyProgram, shrubsProgram, false);
+    Reference<Mesh> pyramids = findMesh("pyramid-1");
+    if (shrubs != nullptr && pyramids != nullptr && pyramids->getIndexBinCount() > 7)
+    {
+        RasterizerState twoSided;
+        setDefaultRasterizerState(twoSided);
+        twoSided.cullEnabled = false;
+        Reference<Node> rasterizer(new RasterizerStateNode(twoSided));
+        NodeConnector::insertChild(shrubsProgram, rasterizer);
+        VertexArrayObjectBuilder vaos;
+        vaos.setProgram(shrubs);
+        Reference<Node> model = createModel(vaos, pyramids);
+        NodeConnector::insertChild(rasterizer, model);
+        const char* names[4] = {"shrubs01", "shrubs02", "shrubs03", "vines01"};
+        for (int i = 0; i < 4; ++i)
+        {
+            std::string diffuse = std::string(names[i]) + "-diffuse";
+            Reference<Node> material = createMaterial(shrubs, {{"diffuse", diffuse.c_str()}});
+            NodeConnector::insertChild(model, material);
+            NodeConnector::insertChild(material, createSubModel(pyramids, 4 + i));
+        }
+    }
+
+    createDecals(shrubsProgram);
+
+    setupBlasters();
+    if (!createBlasterDrawing())
+        return Reference<Scene>();
+    if (!setupStars())
+        return Reference<Scene>();
+
+    Reference<Scene> scene(new Scene());
+    scene->setRoot(root);
+    scene->cacheTransforms();
+
+    m_workItems[0] = new IntroSceneWorkItem(scene);
+    m_workItems[1] = new IntroExtrudeWorkItem(m_outlineExtrude);
+    if (m_pipeExtrude != nullptr && m_pipeExtrude->getMesh() != nullptr)
+        m_workItems[2] = new IntroExtrudeWorkItem(m_pipeExtrude);
+    return scene;
+}

@@ -1,0 +1,275 @@
+// The intro part on a real context with the data set the build lays out: it
+// initiates from its scene, parameter and outline files, builds its swept
+// meshes and particles, and renders frames at four beats through its own
+// update and draw. The frames are written as PNG files into the build folder.
+#include "intro/intro.h"
+
+#include "contentreader.h"
+#include "glcontext.h"
+#include "gradienttextures.h"
+#include "lightwavescenewriter.h"
+#include "lightwavesceneloader.h"
+#include "particlesystem.h"
+#include "pngwriter.h"
+#include "shapeextrude.h"
+#include "testsupport.h"
+#include "threadpool.h"
+
+#include "math/gradientnoise.h"
+#include "rend/device.h"
+#include "rend/framebuffer.h"
+#include "rend/framebufferregistry.h"
+#include "rend/meshregistry.h"
+#include "rend/programregistry.h"
+#include "rend/textureregistry.h"
+#include "scenegraph/node.h"
+#include "sound/sounddevice.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+namespace
+{
+const int WIDTH = 640;
+const int HEIGHT = 400;
+
+class IntroTest : public testsupport::GLTest
+{
+protected:
+    void SetUp() override
+    {
+        GLTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_previousDirectory = std::filesystem::current_path().string();
+        // The part reads data/ relative to the working directory.
+        std::filesystem::current_path(std::filesystem::path(QV_BUILD_DATA_DIR).parent_path());
+        if (getenv("SDL_AUDIODRIVER") == nullptr)
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+        TextureRegistry::initiate();
+        FramebufferRegistry::initiate();
+        ProgramRegistry::initiate();
+        MeshRegistry::initiate();
+        GradientNoise::initiate();
+        ASSERT_TRUE(ThreadPool::initiate(2));
+        m_soundDevice = new SoundDevice();
+        ASSERT_TRUE(m_soundDevice->initiate(nullptr));
+        ContentReader reader(WIDTH, HEIGHT, 0.0f, m_soundDevice);
+        ASSERT_TRUE(reader.read("data/demo.xml")) << logText();
+        ASSERT_TRUE(createGradientTextures("data/"));
+        m_device = new Device();
+        m_device->resetDevice();
+    }
+
+    void TearDown() override
+    {
+        if (m_intro != nullptr)
+            m_intro->terminate();
+        m_intro = nullptr;
+        m_device = nullptr;
+        ThreadPool::terminate();
+        MeshRegistry::terminate();
+        ProgramRegistry::terminate();
+        FramebufferRegistry::terminate();
+        TextureRegistry::terminate();
+        GradientNoise::terminate();
+        m_soundDevice = nullptr;
+        if (!m_previousDirectory.empty())
+            std::filesystem::current_path(m_previousDirectory);
+        GLTest::TearDown();
+    }
+
+    bool initiateIntro()
+    {
+        m_intro = new Intro();
+        return m_intro->initiate();
+    }
+
+    // One frame at beat: update, draw, read the lit picture back.
+    void drawFrame(float beat)
+    {
+        m_device->resetDevice();
+        m_intro->onUpdate(beat, 1.0f / 30.0f);
+        m_intro->onDraw(m_device, beat, 1.0f / 30.0f);
+        Reference<Framebuffer>& target = FramebufferRegistry::get("light_accumulation");
+        m_pixels.assign(size_t(WIDTH) * HEIGHT * 4, 0.0f);
+        ASSERT_TRUE(target != nullptr);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, target->getID());
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_FLOAT, m_pixels.data());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        m_device->setFramebuffer(Reference<Framebuffer>());
+    }
+
+    // The frame, tone-mapped and gamma-corrected, into the build folder.
+    std::string saveFrame(const std::string& name) const
+    {
+        std::string dir = std::string(QV_BINARY_DIR) + "/intro-frames";
+        std::filesystem::create_directories(dir);
+        ColorImage image;
+        image.width = WIDTH;
+        image.height = HEIGHT;
+        image.channels = 3;
+        image.pixels.resize(size_t(WIDTH) * HEIGHT * 3);
+        for (int y = 0; y < HEIGHT; ++y)
+            for (int x = 0; x < WIDTH; ++x)
+                for (int k = 0; k < 3; ++k)
+                {
+                    float v = m_pixels[(size_t(HEIGHT - 1 - y) * WIDTH + x) * 4 + k];
+                    v = std::pow(std::max(0.0f, v / (1.0f + v)), 1.0f / 2.2f);
+                    image.pixels[(size_t(y) * WIDTH + x) * 3 + k] = (unsigned char)(std::min(1.0f, v) * 255.0f + 0.5f);
+                }
+        std::string path = dir + "/" + name + ".png";
+        writeColorPng(path, image);
+        return path;
+    }
+
+    Reference<SoundDevice> m_soundDevice;
+    Reference<Device> m_device;
+    Reference<Intro> m_intro;
+    std::vector<float> m_pixels;
+    std::string m_previousDirectory;
+};
+
+struct FrameStats
+{
+    float mean[3] = {0.0f, 0.0f, 0.0f};
+    float luminanceDeviation = 0.0f;
+    bool finite = true;
+};
+
+FrameStats measure(const std::vector<float>& pixels)
+{
+    FrameStats stats;
+    double sum[3] = {0.0, 0.0, 0.0}, lum = 0.0, lum2 = 0.0;
+    size_t n = pixels.size() / 4;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float* p = &pixels[i * 4];
+        for (int k = 0; k < 3; ++k)
+        {
+            if (!std::isfinite(p[k]))
+                stats.finite = false;
+            else
+                sum[k] += p[k];
+        }
+        double l = 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2];
+        if (std::isfinite(l))
+        {
+            lum += l;
+            lum2 += l * l;
+        }
+    }
+    for (int k = 0; k < 3; ++k)
+        stats.mean[k] = float(sum[k] / double(n));
+    double m = lum / double(n);
+    stats.luminanceDeviation = float(std::sqrt(std::max(0.0, lum2 / double(n) - m * m)));
+    return stats;
+}
+
+float meanDifference(const std::vector<float>& a, const std::vector<float>& b)
+{
+    double sum = 0.0;
+    for (size_t i = 0; i < a.size(); i += 4)
+        for (int k = 0; k < 3; ++k)
+            sum += std::fabs(double(a[i + k]) - double(b[i + k]));
+    return float(sum / double(a.size() / 4 * 3));
+}
+}
+
+TEST_F(IntroTest, FourBeatsRenderWarmDistinctFrames)
+{
+    ASSERT_TRUE(initiateIntro()) << logText();
+    const float beats[4] = {22.0f, 46.0f, 72.0f, 90.0f};
+    std::vector<std::vector<float>> frames;
+    for (float beat : beats)
+    {
+        // A few frames before the one kept, as the program would have drawn.
+        drawFrame(beat - 0.2f);
+        drawFrame(beat);
+        std::string path = saveFrame("intro_beat" + std::to_string(int(beat)));
+        FrameStats stats = measure(m_pixels);
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(stats.finite);
+        float luminance = 0.2126f * stats.mean[0] + 0.7152f * stats.mean[1] + 0.0722f * stats.mean[2];
+        EXPECT_GT(luminance, 0.02f) << "black";
+        EXPECT_GT(stats.luminanceDeviation, 0.02f) << "uniform";
+        // Dusk: warm, red above blue.
+        EXPECT_GT(stats.mean[0], stats.mean[2] * 1.15f) << stats.mean[0] << " " << stats.mean[1] << " " << stats.mean[2];
+        frames.push_back(m_pixels);
+    }
+    for (size_t i = 0; i < frames.size(); ++i)
+        for (size_t j = i + 1; j < frames.size(); ++j)
+            EXPECT_GT(meanDifference(frames[i], frames[j]), 0.01f) << beats[i] << " and " << beats[j];
+    EXPECT_EQ(0, testsupport::drainGLErrors());
+    EXPECT_FALSE(logContains("Assertion")) << logText();
+}
+
+TEST_F(IntroTest, SweptMeshesAndParticlesFollowTheScene)
+{
+    ASSERT_TRUE(initiateIntro()) << logText();
+    // Nine outline paths, one bin each; one pipe of nine paths.
+    ASSERT_TRUE(m_intro->getOutlineExtrude() != nullptr);
+    EXPECT_EQ(9, m_intro->getOutlineExtrude()->getPathCount());
+    EXPECT_EQ(9, m_intro->getOutlineExtrude()->getMesh()->getIndexBinCount());
+    ASSERT_TRUE(m_intro->getPipeExtrude() != nullptr);
+    EXPECT_EQ(9, m_intro->getPipeExtrude()->getPathCount());
+    EXPECT_EQ(9, m_intro->getPipeExtrude()->getOutlineCount());
+    const std::vector<Intro::ParticleBlaster>& blasters = m_intro->getParticleBlasters();
+    ASSERT_EQ(9u, blasters.size());
+    EXPECT_EQ(2560, m_intro->getBlasterParticles()->getCount());
+    for (size_t i = 0; i < blasters.size(); ++i)
+        EXPECT_EQ(i == 0 ? 0 : 512 + int(i - 1) * 256, blasters[i].firstParticle) << i;
+    // The first particle of a stream lies at its start beat, the last one step short of its stop.
+    const Intro::ParticleBlaster& pipe = blasters[0];
+    const auto& particles = m_intro->getBlasterParticles()->getParticles();
+    EXPECT_FLOAT_EQ(pipe.start, particles[0].value1);
+    EXPECT_NEAR(pipe.stop - (pipe.stop - pipe.start) / 512.0f, particles[511].value1, 1.0e-4f);
+    // The last branch starts one beat before the pipe's stop.
+    EXPECT_NEAR(pipe.stop - 1.0f, blasters[8].start, 1.0e-4f);
+
+    // Stars on the upper half of a shell 375 to 425 from the origin.
+    const auto& stars = m_intro->getStarParticles()->getParticles();
+    ASSERT_EQ(2048, m_intro->getStarParticles()->getCount());
+    for (int i = 0; i < 2048; ++i)
+    {
+        float r = stars[i].position.length();
+        ASSERT_GE(stars[i].position.y, 0.0f) << i;
+        ASSERT_GE(r, 374.99f) << i;
+        ASSERT_LE(r, 425.01f) << i;
+        ASSERT_GE(stars[i].value0, 1.0f);
+        ASSERT_LE(stars[i].value0, 1.4f);
+    }
+
+    // Frames queue the chains of their windows; decals stay off outside their pass.
+    struct Case
+    {
+        float beat;
+        bool outlines, pipes;
+    } cases[] = {{60.0f, true, false}, {80.0f, false, true}, {108.0f, true, true}, {108.01f, true, false},
+                 {110.0f, false, false}};
+    for (const Case& c : cases)
+    {
+        drawFrame(c.beat);
+        EXPECT_TRUE(m_intro->wasQueued(0)) << c.beat;
+        EXPECT_EQ(c.outlines, m_intro->wasQueued(1)) << c.beat;
+        EXPECT_EQ(c.pipes, m_intro->wasQueued(2)) << c.beat;
+        EXPECT_FALSE(m_intro->getOutlineExtrude()->isMapped());
+        EXPECT_FALSE(m_intro->getPipeExtrude()->isMapped());
+        EXPECT_FALSE(m_intro->getDecalsNode()->isEnabled());
+        EXPECT_FALSE(m_intro->getTerrainDecalNode()->isEnabled());
+    }
+    // The never-drawn aeroplane copy still follows its item: the clouds' uniform moves.
+    drawFrame(10.0f);
+    Vector4<float> first = m_intro->getAeroplanePosition();
+    drawFrame(14.0f);
+    Vector4<float> second = m_intro->getAeroplanePosition();
+    EXPECT_GT(std::fabs(first.x - second.x) + std::fabs(first.z - second.z), 1.0f);
+    EXPECT_FLOAT_EQ(15.0f, second.w);
+    EXPECT_EQ(1u, m_intro->getShadowLights().size());
+    EXPECT_FALSE(logContains("Assertion")) << logText();
+}
