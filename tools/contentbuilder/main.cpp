@@ -1,8 +1,8 @@
+#include "effectscontent.h"
 #include "loadingimage.h"
 #include "lighttextures.h"
 #include "productionart.h"
 #include "song/songbuilder.h"
-#include "titlecardtextures.h"
 
 #include <cstdio>
 #include <string>
@@ -22,6 +22,6 @@ int main(int argc, char** argv)
     ok = buildLoadingImage(data) && ok;
     ok = buildSong(data) && ok;
     ok = buildLightTextures(data) && ok;
-    ok = buildTitleCards(data) && ok;
+    ok = buildEffectsContent(data) && ok;
     return ok ? 0 : 1;
 }
