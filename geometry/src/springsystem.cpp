@@ -84,6 +84,12 @@ void SpringSystem::setPhysicsFunc(SpringPhysicsFunc* func)
 bool SpringSystem::update(float timeStep)
 {
     m_timeStep = timeStep;
+    // A step that is not a number would turn every particle into one.
+    if (std::isnan(timeStep))
+    {
+        m_lastSubSteps = 0;
+        return true;
+    }
 
     // Verlet without damping and a single constraint pass only stays stable
     // for short steps: a long frame (a slow machine, a stall) is integrated as

@@ -65,7 +65,8 @@ public:
     SpringPhysicsFunc* getPhysicsFunc() const { return m_physicsFunc; }
 
     // Advances the simulation by timeStep seconds; always true. A step longer
-    // than MAX_TIME_STEP is integrated as equal sub-steps (see getLastSubStepCount).
+    // than MAX_TIME_STEP is integrated as equal sub-steps (see getLastSubStepCount);
+    // a step that is not a number is not integrated.
     bool update(float timeStep);
 
     // Places a particle without giving it velocity (current, previous and rest

@@ -428,3 +428,40 @@ TEST(ShapeExtrude, FramesAreCarriedWithoutFlipsAlongACurve)
         for (unsigned int j = 0; j < 6; ++j)
             EXPECT_GT(dot(v[(r - 1) * 6 + j].normal, v[r * 6 + j].normal), 0.9f) << "ring " << r;
 }
+
+// Front faces must face out of the tube (and out of the caps), as the vertex
+// normals do, or culling would hide the tubes from outside.
+TEST(ShapeExtrude, TrianglesWindCounterClockwiseSeenFromOutside)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<Vector3<float>(float)> point;
+        bool oriented;
+    } cases[] = {
+        {"off-axis line", [](float t) { return Vector3<float>(t, 2.0f, -1.0f); }, false},
+        {"line through the origin", [](float t) { return Vector3<float>(0.0f, 0.0f, t - 0.5f); }, false},
+        {"helix", [](float t) { return Vector3<float>(std::cos(2.0f * t), 0.5f * t, std::sin(2.0f * t)); }, false},
+        {"oriented line", [](float t) { return Vector3<float>(1.0f, 3.0f * t, 0.0f); }, true},
+    };
+    for (const Case& c : cases)
+    {
+        ShapeExtrude extrude;
+        addCircle(extrude, 8, 0.25f);
+        extrude.setSegments(16);
+        extrude.attachExtrudeFunction(new PathFunctor(c.point), 0.0f, 1.0f);
+        ASSERT_TRUE(extrude.layout(false, c.oriented));
+        std::vector<SurfaceVertex> v = sweep(extrude, 1.0f);
+        std::vector<uint32_t> indices(extrude.getIndexCount());
+        ASSERT_TRUE(extrude.writeIndices(indices.data(), indices.data() + indices.size()));
+        for (size_t i = 0; i < indices.size(); i += 3)
+        {
+            const SurfaceVertex& a = v[indices[i]];
+            const SurfaceVertex& b = v[indices[i + 1]];
+            const SurfaceVertex& d = v[indices[i + 2]];
+            Vector3<float> face = cross(b.position - a.position, d.position - a.position);
+            Vector3<float> normals = a.normal + b.normal + d.normal;
+            EXPECT_GT(dot(face, normals), 0.0f) << c.name << ", triangle " << i / 3;
+        }
+    }
+}

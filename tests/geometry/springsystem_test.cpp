@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 namespace
@@ -307,6 +308,12 @@ TEST(SpringSystem, LongStepIsSplitIntoSubStepsOfTheWarmUpStep)
     EXPECT_EQ(1, once->getLastSubStepCount());
     once->update(5.0f);
     EXPECT_EQ(SpringSystem::MAX_SUB_STEPS, once->getLastSubStepCount());
+    once->update(std::numeric_limits<float>::infinity());
+    EXPECT_EQ(SpringSystem::MAX_SUB_STEPS, once->getLastSubStepCount());
+    once->update(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(0, once->getLastSubStepCount());
+    for (int i = 0; i < once->getParticleCount(); ++i)
+        EXPECT_TRUE(finite(once->getParticlePosition(i))) << "particle " << i;
 }
 
 TEST(SpringSystem, HangingStrandStaysBoundedUnderSlowFrames)

@@ -156,7 +156,7 @@ TEST(IntroMeshTest, MeshesHoldTheBinsThePartDraws)
 {
     const std::map<std::string, int> bins = {{"ground", 1},     {"clouds", 4},    {"pyramid-1", 9},
                                              {"intro-text", 8}, {"aeroplane", 2}, {"intro-text-outlines", 9},
-                                             {"intro-walker", 3}, {"cracks", 1},  {"dome", 1}};
+                                             {"intro-walker", 3}, {"cracks", 1}};
     for (const auto& entry : bins)
     {
         SCOPED_TRACE(entry.first);
@@ -184,13 +184,14 @@ TEST(IntroMeshTest, AFrameStaysWithinTheTriangleBudget)
 {
     std::map<std::string, rmsh::MeshData> meshes;
     for (const char* name : {"ground", "clouds", "pyramid-1", "intro-text", "aeroplane", "intro-text-outlines",
-                             "intro-walker", "dome"})
+                             "intro-walker"})
         ASSERT_TRUE(readMesh(name, meshes[name])) << name;
     const rmsh::MeshData& walker = meshes["intro-walker"];
     // 16 walkers of a body, a head and four legs.
     int walkers = 16 * (binTriangles(walker, 0) + binTriangles(walker, 1) + 4 * binTriangles(walker, 2));
     const rmsh::MeshData& plane = meshes["aeroplane"];
     int casters = triangles(meshes["intro-text"]) + triangles(plane) + walkers;
+    // The sky dome is drawn in the forward pass: a few hundred triangles.
     int gbuffer = triangles(meshes["ground"]) + triangles(meshes["clouds"]) + triangles(meshes["pyramid-1"]) +
                   triangles(meshes["intro-text-outlines"]) + casters;
     // The swept letters and pipes come on top (about 15k at most); one shadow pass draws the casters.

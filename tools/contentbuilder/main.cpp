@@ -1,9 +1,9 @@
+#include "effectscontent.h"
 #include "loadingimage.h"
 #include "intro/introcontent.h"
 #include "lighttextures.h"
 #include "productionart.h"
 #include "song/songbuilder.h"
-#include "titlecardtextures.h"
 
 #include <cstdio>
 #include <string>
@@ -23,7 +23,7 @@ int main(int argc, char** argv)
     ok = buildLoadingImage(data) && ok;
     ok = buildSong(data) && ok;
     ok = buildLightTextures(data) && ok;
+    ok = buildEffectsContent(data) && ok;
     ok = buildIntroContent(data) && ok;
-    ok = buildTitleCards(data) && ok;
     return ok ? 0 : 1;
 }

@@ -2,27 +2,23 @@
 
 #include <include/gbuffer.glsl>
 
-// The sky where no geometry was drawn, at "intensity".
-
-in vec2 texCoord;
+// The sky ("diffuse", the cloud picture, scaled by "intensity") shows only
+// where the G-buffer saw no geometry: the dome draws without depth test after
+// the lights, so "normal_depth" tells it what lies in front.
 
 uniform sampler2D diffuse;
 uniform sampler2D normal_depth;
 uniform vec2 viewport;
 uniform float intensity;
-uniform float projCoeffs[5];
 
-layout(location = 0) out vec4 fragColor;
+in vec2 texCoord;
+
+out vec4 fragColor;
 
 void main()
 {
-    vec2 uv = gl_FragCoord.xy * viewport;
-    float windowDepth = decodeDepth(texture(normal_depth, uv));
-    if (!isBackgroundDepth(windowDepth))
+    vec4 normalDepth = texture(normal_depth, gl_FragCoord.xy * viewport);
+    if (!isBackgroundDepth(decodeDepth(normalDepth)))
         discard;
-    // A little haze towards the horizon, where the view ray runs long.
-    float far = -viewDepthFromWindowDepth(0.999, projCoeffs);
-    float haze = clamp(1.0 - texCoord.y * 3.0, 0.0, 1.0) * clamp(far / 512.0, 0.0, 1.0) * 0.15;
-    vec3 sky = texture(diffuse, texCoord).rgb * intensity + vec3(0.5, 0.25, 0.1) * haze;
-    fragColor = vec4(sky, 0.0);
+    fragColor = vec4(texture(diffuse, texCoord).rgb * intensity, 1.0);
 }

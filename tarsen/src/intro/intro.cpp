@@ -1,7 +1,7 @@
 #include "intro.h"
 
 #include "introblit.h"
-#include "introworkitems.h"
+#include "internal/workitems.h"
 #include "particlesystem.h"
 #include "shapeextrude.h"
 #include "skydome/skydome.h"
@@ -111,9 +111,7 @@ float Intro::pipeVisibleUntil(float start)
 
 void Intro::setupWorkItem(int index, float time, float delta)
 {
-    for (WorkItem* item = m_workItems[index].get(); item != nullptr; item = item->getNextInChain().get())
-        item->setTime(time, delta);
-    ThreadPool::addWorkItem(m_workItems[index]);
+    queueWorkChain(m_workItems[index], time, delta);
     m_queued[index] = true;
 }
 

@@ -7,7 +7,7 @@
 #include "datapaths.h"
 #include "envelopecontrollers.h"
 #include "internal/shadowcasterop.h"
-#include "introworkitems.h"
+#include "internal/workitems.h"
 #include "lightwavesceneloader.h"
 #include "particlesystem.h"
 #include "shapeextrude.h"
@@ -495,9 +495,9 @@ Reference<Scene> Intro::createScene()
     scene->setRoot(root);
     scene->cacheTransforms();
 
-    m_workItems[0] = new IntroSceneWorkItem(scene);
-    m_workItems[1] = new IntroExtrudeWorkItem(m_outlineExtrude);
+    m_workItems[0] = new SceneWorkItem(scene);
+    m_workItems[1] = new ShapeExtrudeWorkItem(m_outlineExtrude);
     if (m_pipeExtrude != nullptr && m_pipeExtrude->getMesh() != nullptr)
-        m_workItems[2] = new IntroExtrudeWorkItem(m_pipeExtrude);
+        m_workItems[2] = new ShapeExtrudeWorkItem(m_pipeExtrude);
     return scene;
 }

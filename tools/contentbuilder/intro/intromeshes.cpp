@@ -430,36 +430,6 @@ MeshBuilder buildCracks()
     return mesh;
 }
 
-MeshBuilder buildDome()
-{
-    MeshBuilder mesh;
-    mesh.beginBin();
-    // From a little below the horizon (where high cameras see past the
-    // ground's edge) up to the zenith; below the horizon the sky keeps its
-    // horizon colour.
-    const int around = 24, up = 9;
-    const float lowest = -0.35f;
-    for (int j = 0; j <= up; ++j)
-        for (int i = 0; i <= around; ++i)
-        {
-            float a = float(i) / float(around) * 2.0f * PI;
-            float e = lowest + float(j) / float(up) * (PI * 0.5f - lowest);
-            V3 p(std::cos(e) * std::cos(a), std::sin(e), std::cos(e) * std::sin(a));
-            mesh.addVertex(p, -p, float(i) / float(around), std::max(0.02f, e / (PI * 0.5f)));
-        }
-    for (int j = 0; j < up; ++j)
-        for (int i = 0; i < around; ++i)
-        {
-            int a = j * (around + 1) + i;
-            int b = a + around + 1;
-            // Counter-clockwise seen from inside.
-            mesh.addTriangle(a, b + 1, b);
-            mesh.addTriangle(a, a + 1, b + 1);
-        }
-    mesh.endBin();
-    return mesh;
-}
-
 bool writeIntroMeshes(const std::string& dataDirectory)
 {
     std::string dir = dataDirectory + "/models";
@@ -478,8 +448,7 @@ bool writeIntroMeshes(const std::string& dataDirectory)
     const Entry entries[] = {{"ground", buildGround},          {"pyramid-1", buildPyramids},
                              {"intro-text", buildIntroText},   {"aeroplane", buildAeroplane},
                              {"clouds", buildClouds},          {"intro-text-outlines", buildTextOutlines},
-                             {"intro-walker", buildWalker},    {"cracks", buildCracks},
-                             {"dome", buildDome}};
+                             {"intro-walker", buildWalker},    {"cracks", buildCracks}};
     for (const Entry& entry : entries)
     {
         MeshBuilder mesh = entry.build();

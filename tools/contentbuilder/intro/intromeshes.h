@@ -7,7 +7,7 @@
 #include <string>
 
 // The intro's meshes, built in code: ground, pyramids with shrubs and decal
-// quads, letters, aeroplane, cube clouds, the walkers, cracks and the sky dome.
+// quads, letters, aeroplane, cube clouds, the walkers and the cracks.
 namespace intromeshes
 {
 typedef Vector3<float> V3;
@@ -49,7 +49,6 @@ MeshBuilder buildClouds();
 MeshBuilder buildTextOutlines();
 MeshBuilder buildWalker();
 MeshBuilder buildCracks();
-MeshBuilder buildDome();
 
 // Writes every mesh as dataDirectory/models/<name>.rmsh. False on the first
 // mesh that cannot be built or written.

@@ -184,46 +184,6 @@ ColorImage paintDecal(const std::function<float(float u, float v)>& mark, const 
     return image;
 }
 
-// The sky of the dome: u around the horizon, v from the horizon (bottom) to
-// the zenith (top). Dusk: a glowing orange band over the horizon under a
-// violet and deep blue vault, with wisps of lit cloud.
-ColorImage paintDuskSky(int width, int height)
-{
-    ColorImage image;
-    image.width = width;
-    image.height = height;
-    image.channels = 3;
-    image.pixels.resize(size_t(width) * height * 3);
-    const float horizon[3] = {1.0f, 0.52f, 0.22f};
-    const float middle[3] = {0.55f, 0.28f, 0.35f};
-    const float zenith[3] = {0.07f, 0.07f, 0.2f};
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-        {
-            float u = (x + 0.5f) / width, v = 1.0f - (y + 0.5f) / height;
-            float rgb[3];
-            if (v < 0.3f)
-                mixColor(horizon, middle, smooth(v / 0.3f), rgb);
-            else
-                mixColor(middle, zenith, smooth((v - 0.3f) / 0.7f), rgb);
-            // The sun has set in the west (u around 0.75): the glow is warmer there.
-            float west = std::max(0.0f, std::cos((u - 0.75f) * TWO_PI));
-            float glow = west * west * std::exp(-v * 6.0f) * 0.6f;
-            rgb[0] += glow;
-            rgb[1] += glow * 0.45f;
-            rgb[2] += glow * 0.1f;
-            // Streaks of cloud, stretched along the horizon, lit from below.
-            float cloud = tileFbm(u * 8.0f, v * 2.0f, 8, 5, 0x51u) * 1.6f - 0.8f;
-            cloud = clamp01(cloud) * (1.0f - smooth(clamp01((v - 0.1f) / 0.5f)));
-            float lit[3] = {1.0f, 0.62f, 0.35f};
-            mixColor(rgb, lit, cloud * 0.7f, rgb);
-            unsigned char* p = &image.pixels[(size_t(y) * width + x) * 3];
-            for (int i = 0; i < 3; ++i)
-                p[i] = toByte(rgb[i]);
-        }
-    return image;
-}
-
 // Where the road lies on the ground: u, v over the whole square of ground.
 ColorImage paintRoadOpacity(int size)
 {
@@ -382,7 +342,7 @@ std::vector<std::string> introTextureNames()
             names.push_back(std::string(triple) + kind);
     for (const char* single : {"diffuse", "specular", "normal", "snow", "roads-opacity", "cube2-specular", "mud",
                                "black", "simple-dot3", "shrubs01-diffuse", "shrubs02-diffuse", "shrubs03-diffuse",
-                               "vines01-diffuse", "dirt-decal-02", "cracks", "clouds"})
+                               "vines01-diffuse", "dirt-decal-02", "cracks"})
         names.push_back(single);
     return names;
 }
@@ -516,7 +476,6 @@ bool writeIntroTextures(const std::string& dataDirectory)
                         return line * smooth(clamp01(fall * 3.0f));
                     }, crackTint)) && ok;
 
-    ok = writeImage(dir, "clouds", paintDuskSky(512, 256)) && ok;
     return ok;
 }
 }
