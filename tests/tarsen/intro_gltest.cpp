@@ -13,6 +13,8 @@
 #include "pngwriter.h"
 #include "shapeextrude.h"
 #include "testsupport.h"
+#include "scenegraph/group.h"
+#include "rend/mesh.h"
 #include "threadpool.h"
 
 #include "math/gradientnoise.h"
@@ -271,5 +273,94 @@ TEST_F(IntroTest, SweptMeshesAndParticlesFollowTheScene)
     EXPECT_GT(std::fabs(first.x - second.x) + std::fabs(first.z - second.z), 1.0f);
     EXPECT_FLOAT_EQ(15.0f, second.w);
     EXPECT_EQ(1u, m_intro->getShadowLights().size());
+    EXPECT_FALSE(logContains("Assertion")) << logText();
+}
+
+namespace
+{
+// A scene of one group and the given "ExtrudePipe" paths (start and stop beats).
+std::string writePipeScene(const std::string& dir, const std::vector<std::pair<float, float>>& pipes)
+{
+    LightwaveScene scene;
+    LightwaveItem group;
+    group.kind = LIK_NULL_OBJECT;
+    group.name = "Group";
+    group.setStaticTransform(Vector3<float>(0, 0, 0), Vector3<float>(0, 0, 0));
+    scene.add(group);
+    for (const auto& range : pipes)
+    {
+        LightwaveItem pipe;
+        pipe.kind = LIK_NULL_OBJECT;
+        pipe.name = "ExtrudePipe";
+        pipe.setStaticTransform(Vector3<float>(0, 0, 0), Vector3<float>(0, 0, 0));
+        pipe.channels[0] = LightwaveEnvelope();
+        pipe.channels[0].key(lightwaveSecondsFromBeats(range.first), -10.0f).key(lightwaveSecondsFromBeats(range.second), 10.0f);
+        pipe.channels[1] = LightwaveEnvelope::constant(20.0f);
+        scene.add(pipe);
+    }
+    std::string path = dir + "/pipes.lws";
+    writeLightwaveScene(scene, path);
+    return path;
+}
+
+int countSiblingsAfter(const Reference<Node>& node)
+{
+    int count = 0;
+    for (Node* n = node->getSibling().get(); n != nullptr; n = n->getSibling().get())
+        ++count;
+    return count;
+}
+}
+
+TEST_F(IntroTest, APipeTooShortToSweepIsLeftOutAndTheOthersKept)
+{
+    LightwaveSceneLoader loader(140.0f);
+    ASSERT_TRUE(loader.open(writePipeScene(tempDir(), {{80.0f, 80.2f}, {80.0f, 86.0f}})));
+    Reference<Intro> intro(new Intro());
+    Reference<Node> chainStart(new Group());
+    clearLog();
+    Reference<Mesh> mesh = intro->setupPipeExtrude(loader, chainStart);
+    ASSERT_TRUE(mesh != nullptr);
+    EXPECT_TRUE(logContains("too short to sweep")) << logText();
+    EXPECT_EQ(9, mesh->getIndexBinCount());
+    EXPECT_EQ(9u, intro->getParticleBlasters().size());
+    // 8 sparks along the pipe, 16 along each of its 8 branches.
+    EXPECT_EQ(136, countSiblingsAfter(chainStart));
+
+    // The same scene gives the same branches.
+    Reference<Intro> again(new Intro());
+    Reference<Node> otherStart(new Group());
+    ASSERT_TRUE(again->setupPipeExtrude(loader, otherStart) != nullptr);
+    const Intro::ParticleBlaster& a = intro->getParticleBlasters()[5];
+    const Intro::ParticleBlaster& b = again->getParticleBlasters()[5];
+    for (float t = a.start; t <= a.stop; t += 0.25f)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_FLOAT_EQ(a.pathEnvelopes[c]->evaluate(t), b.pathEnvelopes[c]->evaluate(t));
+}
+
+TEST_F(IntroTest, NoPipeItemMeansNoPipesRatherThanAnEmptySweep)
+{
+    LightwaveSceneLoader loader(140.0f);
+    ASSERT_TRUE(loader.open(writePipeScene(tempDir(), {})));
+    Reference<Intro> intro(new Intro());
+    Reference<Node> chainStart(new Group());
+    clearLog();
+    EXPECT_TRUE(intro->setupPipeExtrude(loader, chainStart) == nullptr);
+    EXPECT_TRUE(logContains("no pipes")) << logText();
+    EXPECT_TRUE(intro->getPipeExtrude() == nullptr);
+    EXPECT_TRUE(intro->getParticleBlasters().empty());
+    EXPECT_EQ(0, countSiblingsAfter(chainStart));
+    EXPECT_FALSE(logContains("Assertion")) << logText();
+}
+
+TEST_F(IntroTest, WithoutTheCloudProgramTheCloudsAreLeftOutAndFramesStillDraw)
+{
+    ProgramRegistry::get("terrain/cubed") = nullptr;
+    clearLog();
+    ASSERT_TRUE(initiateIntro()) << logText();
+    EXPECT_TRUE(logContains("unable to find program: terrain/cubed")) << logText();
+    drawFrame(30.0f);
+    FrameStats stats = measure(m_pixels);
+    EXPECT_TRUE(stats.finite);
     EXPECT_FALSE(logContains("Assertion")) << logText();
 }

@@ -1,0 +1,211 @@
+// Cost of whole frames of the intro part on this renderer: the part's own
+// update (the scene and swept meshes on the thread pool) and draw (shadow
+// map, G-buffer, lights, forward effects, post-processing), at four beats
+// over its interval, at 640 x 400 and 1280 x 720. Each iteration ends with
+// glFinish. Needs a display (run under xvfb-run) and the data set the build
+// lays out: the working directory is the build folder (or $QV_BUILD_ROOT).
+
+#include "contentreader.h"
+#include "gradienttextures.h"
+#include "intro/intro.h"
+#include "threadpool.h"
+
+#include "core/logger.h"
+#include "core/processor.h"
+#include "math/gradientnoise.h"
+#include "rend/device.h"
+#include "rend/framebufferregistry.h"
+#include "rend/meshregistry.h"
+#include "rend/programregistry.h"
+#include "rend/textureregistry.h"
+#include "sound/sounddevice.h"
+
+#include <GL/glew.h>
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+// The build folder: where data/ was laid out.
+std::string buildRoot()
+{
+    if (const char* root = std::getenv("QV_BUILD_ROOT"))
+        return root;
+    std::error_code error;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    return exe.parent_path().parent_path().string();
+}
+
+// One hidden window with a 3.3 core context, the thread pool and the sound
+// device for the whole run; the content and the part for one frame size.
+class Stage
+{
+public:
+    static Stage& get()
+    {
+        static Stage stage;
+        return stage;
+    }
+
+    bool prepare(int width, int height)
+    {
+        if (!m_ok)
+            return false;
+        if (width == m_width && height == m_height && m_intro != nullptr)
+            return true;
+        release();
+        TextureRegistry::initiate();
+        FramebufferRegistry::initiate();
+        ProgramRegistry::initiate();
+        MeshRegistry::initiate();
+        ContentReader reader(width, height, 0.0f, m_soundDevice);
+        if (!reader.read("data/demo.xml") || !createGradientTextures("data/"))
+            return false;
+        m_intro = new Intro();
+        if (!m_intro->initiate())
+        {
+            m_intro = nullptr;
+            return false;
+        }
+        m_width = width;
+        m_height = height;
+        return true;
+    }
+
+    Reference<Intro>& intro() { return m_intro; }
+    Reference<Device>& device() { return m_device; }
+
+private:
+    Stage() : m_window(nullptr), m_context(nullptr), m_ok(false), m_width(0), m_height(0)
+    {
+        std::filesystem::current_path(buildRoot());
+        Logger::getInstance()->open("bench_introframe_log.txt");
+        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        if (std::getenv("SDL_AUDIODRIVER") == nullptr)
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        m_window = SDL_CreateWindow("bench", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 64, 64,
+                                    SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (m_window == nullptr)
+            return;
+        m_context = SDL_GL_CreateContext(m_window);
+        if (m_context == nullptr)
+            return;
+        SDL_GL_MakeCurrent(m_window, m_context);
+        glewExperimental = GL_TRUE;
+        if (glewInit() != GLEW_OK)
+            return;
+        while (glGetError() != GL_NO_ERROR)
+        {
+        }
+        GradientNoise::initiate();
+        long processors = sysconf(_SC_NPROCESSORS_ONLN);
+        if (!ThreadPool::initiate(int(std::max(processors, 2L))))
+            return;
+        m_soundDevice = new SoundDevice();
+        if (!m_soundDevice->initiate(nullptr))
+            return;
+        m_device = new Device();
+        m_ok = true;
+    }
+
+    ~Stage()
+    {
+        release();
+        m_device = nullptr;
+        m_soundDevice = nullptr;
+        ThreadPool::terminate();
+        GradientNoise::terminate();
+        if (m_context != nullptr)
+            SDL_GL_DeleteContext(m_context);
+        if (m_window != nullptr)
+            SDL_DestroyWindow(m_window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    void release()
+    {
+        if (m_intro != nullptr)
+            m_intro->terminate();
+        m_intro = nullptr;
+        MeshRegistry::terminate();
+        ProgramRegistry::terminate();
+        FramebufferRegistry::terminate();
+        TextureRegistry::terminate();
+        m_width = m_height = 0;
+    }
+
+    SDL_Window* m_window;
+    SDL_GLContext m_context;
+    bool m_ok;
+    int m_width;
+    int m_height;
+    Reference<SoundDevice> m_soundDevice;
+    Reference<Device> m_device;
+    Reference<Intro> m_intro;
+};
+
+double millisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Arguments: width, height, beat. Reports the update (queueing and waiting
+// for the thread pool's chains) and the draw separately.
+void BM_IntroFrame(benchmark::State& state)
+{
+    int width = int(state.range(0)), height = int(state.range(1));
+    float beat = float(state.range(2));
+    Stage& stage = Stage::get();
+    if (!stage.prepare(width, height))
+    {
+        state.SkipWithError("the intro could not be set up (see bench_introframe_log.txt)");
+        return;
+    }
+    Reference<Intro>& intro = stage.intro();
+    Reference<Device>& device = stage.device();
+    // A couple of frames first, so that every buffer has been touched.
+    for (int i = 0; i < 2; ++i)
+    {
+        device->resetDevice();
+        intro->onUpdate(beat, 1.0f / 30.0f);
+        intro->onDraw(device, beat, 1.0f / 30.0f);
+    }
+    glFinish();
+    double update = 0.0, draw = 0.0;
+    for (auto _ : state)
+    {
+        auto start = std::chrono::steady_clock::now();
+        device->resetDevice();
+        intro->onUpdate(beat, 1.0f / 30.0f);
+        ThreadPool::wait();
+        update += millisecondsSince(start);
+        auto drawStart = std::chrono::steady_clock::now();
+        intro->onDraw(device, beat, 1.0f / 30.0f);
+        glFinish();
+        draw += millisecondsSince(drawStart);
+    }
+    double n = double(std::max<int64_t>(state.iterations(), 1));
+    state.counters["update_ms"] = update / n;
+    state.counters["draw_ms"] = draw / n;
+}
+}
+
+BENCHMARK(BM_IntroFrame)
+    ->ArgsProduct({{640}, {400}, {22, 46, 72, 90}})
+    ->ArgsProduct({{1280}, {720}, {22, 46, 72, 90}})
+    ->ArgNames({"w", "h", "beat"})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
