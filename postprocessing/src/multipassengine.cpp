@@ -145,6 +145,15 @@ Reference<SamplerSet> MultiPassEngine::samplerSetAt(const std::vector<Reference<
     return index < samplerSets.size() ? samplerSets[index] : Reference<SamplerSet>();
 }
 
+Reference<SamplerSet> MultiPassEngine::requireSamplerSet(const std::vector<Reference<SamplerSet>>& samplerSets,
+                                                         size_t index, const char* function, const char* expression)
+{
+    Reference<SamplerSet> set = samplerSetAt(samplerSets, index);
+    if (set == nullptr)
+        assertionFailed(__FILE__, function, __LINE__, expression, true);
+    return set;
+}
+
 void getTexelSize(const Reference<Framebuffer>& framebuffer, float& x, float& y)
 {
     x = y = 0.0f;

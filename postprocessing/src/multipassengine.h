@@ -76,6 +76,10 @@ protected:
 
     // The element of samplerSets at index, or null when the index is outside it.
     static Reference<SamplerSet> samplerSetAt(const std::vector<Reference<SamplerSet>>& samplerSets, size_t index);
+    // The same, reporting expression through the assertion handler (as the
+    // caller's function) when the set is missing.
+    static Reference<SamplerSet> requireSamplerSet(const std::vector<Reference<SamplerSet>>& samplerSets, size_t index,
+                                                   const char* function, const char* expression);
 
     Reference<Framebuffer> m_temp;
     Reference<Framebuffer> m_dest;
