@@ -1,5 +1,6 @@
 #include "loadingimage.h"
 #include "lighttextures.h"
+#include "posttextures.h"
 #include "productionart.h"
 #include "song/songbuilder.h"
 
@@ -21,5 +22,6 @@ int main(int argc, char** argv)
     ok = buildLoadingImage(data) && ok;
     ok = buildSong(data) && ok;
     ok = buildLightTextures(data) && ok;
+    ok = buildPostTextures(data) && ok;
     return ok ? 0 : 1;
 }
