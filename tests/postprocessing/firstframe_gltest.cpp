@@ -4,11 +4,13 @@
 
 #include "framescene.h"
 #include "glcontext.h"
+#include "parameterfile.h"
 #include "pngwriter.h"
 
 #include "blitengine.h"
 #include "mssaoengine.h"
 
+#include "core/gzstream.h"
 #include "rend/device.h"
 #include "rend/framebufferregistry.h"
 #include "rend/programregistry.h"
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,7 +48,10 @@ protected:
             return;
         // A window as large as the frame: the chain ends in its back buffer.
         m_target.destroy();
-        ASSERT_TRUE(context().create(WIDTH, HEIGHT)) << context().getError();
+        bool created = false;
+        for (int attempt = 0; attempt < 3 && !created; ++attempt) // a loaded machine now and then refuses
+            created = context().create(WIDTH, HEIGHT);
+        ASSERT_TRUE(created) << context().getError();
         std::string error;
         ASSERT_TRUE(framescene::loadDemoContent(QV_BINARY_DIR, WIDTH, HEIGHT, error)) << error << "\n" << logText();
         m_device = new Device();
@@ -202,7 +208,7 @@ TEST_F(FirstFrameTest, TheWholeChainReachesTheBackBuffer)
     Pixel shown = at(m_back, framescene::FLOOR_POINT_IN_THE_OPEN);
     EXPECT_GT(lit.luminance(), 0.02f) << path;
     EXPECT_NEAR(std::pow(lit.luminance(), 1.0f / 2.2f), shown.luminance(), 0.05f) << path;
-    EXPECT_FALSE(logContains("Assertion")) << logText();
+    EXPECT_FALSE(logContains(".cpp : ")) << logText(); // no assertion report
 }
 
 TEST_F(FirstFrameTest, AmbientOcclusionDarkensTheCreases)
@@ -306,5 +312,100 @@ TEST_F(FirstFrameTest, DepthOfFieldBlursWhatIsFar)
     EXPECT_GT(farSharp, 0.005f) << paths;
     EXPECT_LT(farBlurred, farSharp * 0.7f) << paths;
     EXPECT_NEAR(nearSharp, nearAfter, nearSharp * 0.1f + 0.002f) << paths;
+}
+}
+
+namespace
+{
+TEST_F(FirstFrameTest, ContentListRegistersTheWholeChainSizedFromTheScreen)
+{
+    for (const char* name : {"backbuffer", "ssao_buffer", "edge_buffer", "mlaa_buffer", "blur_temp", "dof", "blur",
+                             "gbuffer", "light_accumulation", "spotlight_sm_01"})
+        EXPECT_TRUE(FramebufferRegistry::get(name) != nullptr) << name;
+    for (const char* name : {"light_accumulation", "backbuffer_color", "backbuffer_depth", "normal_depth",
+                             "diffuse_specular", "ssao_buffer", "blur_temp_color", "dof_color", "blur_color",
+                             "edge_buffer", "mlaa_buffer", "color_map", "noise", "spotlight_sm_01", "intro_gradient"})
+        EXPECT_TRUE(TextureRegistry::get(name) != nullptr) << name;
+    for (const char* name :
+         {"post/blit", "post/blit_ssao", "post/blit_glow", "post/blit_glow_ssao", "post/blit_dof", "post/blit_dof_ssao",
+          "post/blit_dof_glow", "post/blit_dof_glow_ssao", "post/blur", "post/motion_blur", "post/radial_blur",
+          "post/glow", "post/lightstreaks", "post/edge_normals", "post/edge_depth", "post/mlaa",
+          "post/mssao_downsample", "post/mssao_first", "post/mssao", "post/mssao_last", "post/mssao_blur",
+          "post/mssao_copy"})
+        EXPECT_TRUE(ProgramRegistry::get(name) != nullptr) << name;
+    // The picture's own targets at window size, the blurs at half.
+    for (const char* name : {"backbuffer", "ssao_buffer", "edge_buffer", "mlaa_buffer"})
+    {
+        EXPECT_EQ(WIDTH, FramebufferRegistry::get(name)->getWidth()) << name;
+        EXPECT_EQ(HEIGHT, FramebufferRegistry::get(name)->getHeight()) << name;
+    }
+    for (const char* name : {"blur_temp", "dof", "blur"})
+    {
+        EXPECT_EQ(WIDTH / 2, FramebufferRegistry::get(name)->getWidth()) << name;
+        EXPECT_EQ(HEIGHT / 2, FramebufferRegistry::get(name)->getHeight()) << name;
+    }
+    // Each chain target's colour is the texture the chain samples under the same name.
+    const std::pair<const char*, const char*> pairs[] = {{"ssao_buffer", "ssao_buffer"},
+                                                         {"blur_temp", "blur_temp_color"},
+                                                         {"dof", "dof_color"},
+                                                         {"blur", "blur_color"},
+                                                         {"edge_buffer", "edge_buffer"},
+                                                         {"mlaa_buffer", "mlaa_buffer"}};
+    for (const auto& pair : pairs)
+        EXPECT_TRUE(FramebufferRegistry::get(pair.first)->getAttachment(AT_COLOR0).texture ==
+                    TextureRegistry::get(pair.second))
+            << pair.first;
+}
+
+TEST_F(FirstFrameTest, SettingsReadIntoAnInitiatedChainOrNotAtAll)
+{
+    ASSERT_TRUE(initiatePart()) << logText();
+    Reference<BlitEngine> chain = m_part->getBlitEngine();
+    // A second chain shares the first one's blit quad.
+    VertexBuffer* quad = BlitEngine::getSharedQuad();
+    ASSERT_TRUE(quad != nullptr);
+    Reference<BlitEngine> other(new BlitEngine());
+    ASSERT_TRUE(other->initiate(true, true, false, WIDTH, HEIGHT, "intro_gradient"));
+    EXPECT_EQ(quad, BlitEngine::getSharedQuad());
+    other = nullptr;
+
+    PostProcessingSettings stored;
+    stored.blit.enabled[PPT_GLOW] = true;
+    stored.blit.enabled[PPT_DOF] = true;
+    stored.glow.color.set(0.9f, 0.8f, 0.7f, 0.6f);
+    stored.mssao.aoPower = 2.0f;
+    std::string path = tempDir() + "/part.dat";
+    ASSERT_TRUE(writeParameterFile(path, stored));
+    {
+        gzifstream file(path.c_str());
+        ASSERT_TRUE(chain->readFromStream(file)) << logText();
+    }
+    EXPECT_EQ(6, chain->getBlitProgramIndex());
+    PostProcessingSettings applied = chain->getSettings();
+    EXPECT_EQ(0.9f, applied.glow.color.x);
+    EXPECT_EQ(2.0f, chain->getMSSAOEngine()->getSettings().aoPower);
+
+    // A block that breaks off in the middle changes nothing.
+    std::ostringstream out(std::ios::binary);
+    ASSERT_TRUE(writePostProcessingBlock(out, PostProcessingSettings()));
+    std::string bytes = out.str();
+    bytes.replace(119, 4, "XXXX"); // the light streaks' tag
+    std::istringstream in(bytes, std::ios::binary);
+    EXPECT_FALSE(chain->readFromStream(in));
+    EXPECT_EQ(6, chain->getBlitProgramIndex());
+    EXPECT_EQ(0.9f, chain->getSettings().glow.color.x);
+    EXPECT_TRUE(chain->getBlitSettings().enabled[PPT_GLOW]);
+
+    // And what the chain writes reads back the same.
+    std::ostringstream again(std::ios::binary);
+    ASSERT_TRUE(chain->writeToStream(again));
+    EXPECT_EQ(size_t(POST_PROCESSING_BLOCK_SIZE), again.str().size());
+    PostProcessingSettings reread;
+    std::istringstream back(again.str(), std::ios::binary);
+    ASSERT_TRUE(readPostProcessingBlock(back, reread));
+    EXPECT_EQ(0.9f, reread.glow.color.x);
+    EXPECT_EQ(2.0f, reread.mssao.aoPower);
+    drawFrames();
+    EXPECT_FALSE(logContains(".cpp : ")) << logText(); // no assertion report
 }
 }
