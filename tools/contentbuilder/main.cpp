@@ -2,6 +2,7 @@
 #include "loadingimage.h"
 #include "intro/introcontent.h"
 #include "lighttextures.h"
+#include "posttextures.h"
 #include "productionart.h"
 #include "song/songbuilder.h"
 
@@ -25,5 +26,6 @@ int main(int argc, char** argv)
     ok = buildLightTextures(data) && ok;
     ok = buildEffectsContent(data) && ok;
     ok = buildIntroContent(data) && ok;
+    ok = buildPostTextures(data) && ok;
     return ok ? 0 : 1;
 }
