@@ -4,7 +4,9 @@
 // update and draw. The frames are written as PNG files into the build folder.
 #include "intro/intro.h"
 
+#include "blitengine.h"
 #include "contentreader.h"
+#include "postprocessingblock.h"
 #include "glcontext.h"
 #include "gradienttextures.h"
 #include "lightwavescenewriter.h"
@@ -14,6 +16,8 @@
 #include "shapeextrude.h"
 #include "testsupport.h"
 #include "scenegraph/group.h"
+#include "math/envelope.h"
+#include "math/envelopekey.h"
 #include "rend/mesh.h"
 #include "threadpool.h"
 
@@ -32,7 +36,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <sstream>
 
 namespace
 {
@@ -47,6 +53,12 @@ protected:
         GLTest::SetUp();
         if (HasFatalFailure())
             return;
+        // A window as large as the frame: the post-processing chain ends in its back buffer.
+        m_target.destroy();
+        bool created = false;
+        for (int attempt = 0; attempt < 3 && !created; ++attempt)
+            created = context().create(WIDTH, HEIGHT);
+        ASSERT_TRUE(created) << context().getError();
         m_previousDirectory = std::filesystem::current_path().string();
         // The part reads data/ relative to the working directory.
         std::filesystem::current_path(std::filesystem::path(QV_BUILD_DATA_DIR).parent_path());
@@ -91,23 +103,20 @@ protected:
         return m_intro->initiate();
     }
 
-    // One frame at beat: update, draw, read the lit picture back.
+    // One frame at beat: update, draw, read the finished picture back.
     void drawFrame(float beat)
     {
         m_device->resetDevice();
         m_intro->onUpdate(beat, 1.0f / 30.0f);
         m_intro->onDraw(m_device, beat, 1.0f / 30.0f);
-        Reference<Framebuffer>& target = FramebufferRegistry::get("light_accumulation");
-        m_pixels.assign(size_t(WIDTH) * HEIGHT * 4, 0.0f);
-        ASSERT_TRUE(target != nullptr);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, target->getID());
-        glReadBuffer(GL_COLOR_ATTACHMENT0);
-        glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_FLOAT, m_pixels.data());
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
         m_device->setFramebuffer(Reference<Framebuffer>());
+        m_pixels.assign(size_t(WIDTH) * HEIGHT * 4, 0.0f);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_FLOAT, m_pixels.data());
     }
 
-    // The frame, tone-mapped and gamma-corrected, into the build folder.
+    // The frame into the build folder.
     std::string saveFrame(const std::string& name) const
     {
         std::string dir = std::string(QV_BINARY_DIR) + "/intro-frames";
@@ -121,8 +130,7 @@ protected:
             for (int x = 0; x < WIDTH; ++x)
                 for (int k = 0; k < 3; ++k)
                 {
-                    float v = m_pixels[(size_t(HEIGHT - 1 - y) * WIDTH + x) * 4 + k];
-                    v = std::pow(std::max(0.0f, v / (1.0f + v)), 1.0f / 2.2f);
+                    float v = std::max(0.0f, m_pixels[(size_t(HEIGHT - 1 - y) * WIDTH + x) * 4 + k]);
                     image.pixels[(size_t(y) * WIDTH + x) * 3 + k] = (unsigned char)(std::min(1.0f, v) * 255.0f + 0.5f);
                 }
         std::string path = dir + "/" + name + ".png";
@@ -363,4 +371,50 @@ TEST_F(IntroTest, WithoutTheCloudProgramTheCloudsAreLeftOutAndFramesStillDraw)
     FrameStats stats = measure(m_pixels);
     EXPECT_TRUE(stats.finite);
     EXPECT_FALSE(logContains("Assertion")) << logText();
+}
+
+TEST_F(IntroTest, ParameterRecordsAreTheBlockThenThreeCurvesReadAndWrittenInOrder)
+{
+    Reference<Intro> intro(new Intro());
+    PostProcessingSettings stored;
+    stored.blit.passes[PPT_BLUR] = 5;
+    stored.blit.gammaParams[1] = 2.2f;
+    std::ostringstream blockStream;
+    ASSERT_TRUE(writePostProcessingBlock(blockStream, stored));
+    std::string block = blockStream.str();
+
+    // Without a chain nothing can be read.
+    std::istringstream noChain(block);
+    EXPECT_FALSE(intro->readFromStream(noChain));
+
+    // The block alone is not enough: the camera curve must follow.
+    Reference<BlitEngine> chain(new BlitEngine());
+    ASSERT_TRUE(chain->initiate(true, true, false, WIDTH, HEIGHT, "intro_gradient")) << logText();
+    intro->setBlitEngine(chain);
+    std::istringstream onlyBlock(block);
+    EXPECT_FALSE(intro->readFromStream(onlyBlock));
+
+    std::ostringstream curves;
+    for (int i = 0; i < 3; ++i)
+    {
+        Reference<Envelope> curve(new Envelope());
+        curve->addKey(EnvelopeKey::createStepped(float(i), 0.0f));
+        curve->writeToStream(curves);
+    }
+    std::string file = block + curves.str();
+    std::istringstream complete(file);
+    ASSERT_TRUE(intro->readFromStream(complete));
+    EXPECT_FLOAT_EQ(0.0f, intro->getCameraEnvelope()->evaluate(5.0f));
+    EXPECT_FLOAT_EQ(1.0f, intro->getGammaEnvelope()->evaluate(5.0f));
+    EXPECT_FLOAT_EQ(2.0f, intro->getDecalAlphaEnvelope()->evaluate(5.0f));
+    // The blur runs two passes whatever the block says.
+    EXPECT_EQ(2, intro->getBlitEngine()->getBlitSettings().passes[PPT_BLUR]);
+
+    // Written back: the same records, the blur count as the part uses it.
+    std::ostringstream written;
+    ASSERT_TRUE(intro->writeToStream(written));
+    std::string expected = file;
+    int32_t two = 2;
+    std::memcpy(&expected[67], &two, 4);
+    EXPECT_EQ(expected, written.str());
 }

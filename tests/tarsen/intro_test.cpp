@@ -161,36 +161,3 @@ TEST(IntroSparkTest, FadesInOverTheHalfBeatBeforeStartAndOutAfterStop)
     EXPECT_FLOAT_EQ(5.0f, spark->getTransform().m_translation.y);
     EXPECT_EQ(unsigned(TF_TRANSLATION), spark->getTransform().m_flags);
 }
-
-TEST(IntroParametersTest, AFileWithoutTheCurvesFailsTheRead)
-{
-    Reference<Intro> intro(new Intro());
-    std::string block(243, '\0');
-    const struct
-    {
-        int offset;
-        const char* tag;
-    } tags[] = {{0, "BLIT"}, {95, "BLUR"}, {99, "GLOW"}, {119, "LSTK"}, {187, "MSAO"}, {203, "MOTB"}, {207, "RADB"}};
-    for (const auto& tag : tags)
-        std::memcpy(&block[tag.offset], tag.tag, 4);
-    // Without a chain nothing can be read.
-    std::istringstream noChain(block);
-    EXPECT_FALSE(intro->readFromStream(noChain));
-
-    intro->setBlitEngine(new BlitEngine());
-    std::istringstream onlyBlit(block);
-    EXPECT_FALSE(intro->readFromStream(onlyBlit));
-
-    std::ostringstream curves;
-    for (int i = 0; i < 3; ++i)
-    {
-        Reference<Envelope> curve(new Envelope());
-        curve->addKey(EnvelopeKey::createStepped(float(i), 0.0f));
-        curve->writeToStream(curves);
-    }
-    std::istringstream complete(block + curves.str());
-    ASSERT_TRUE(intro->readFromStream(complete));
-    EXPECT_FLOAT_EQ(0.0f, intro->getCameraEnvelope()->evaluate(5.0f));
-    EXPECT_FLOAT_EQ(1.0f, intro->getGammaEnvelope()->evaluate(5.0f));
-    EXPECT_FLOAT_EQ(2.0f, intro->getDecalAlphaEnvelope()->evaluate(5.0f));
-}

@@ -1,6 +1,6 @@
 #include "intro.h"
 
-#include "introblit.h"
+#include "blitengine.h"
 #include "internal/workitems.h"
 #include "particlesystem.h"
 #include "shapeextrude.h"
@@ -50,8 +50,15 @@ Intro::~Intro()
 
 bool Intro::readFromStream(std::istream& stream)
 {
-    if (!introblit::readSettings(*this, stream))
+    Reference<BlitEngine>& blitEngine = getBlitEngine();
+    if (!blitEngine)
+    {
+        Logger::getInstance()->log("Intro::readFromStream() has no post-processing chain to read into");
         return false;
+    }
+    if (!blitEngine->readFromStream(stream))
+        return false;
+    blitEngine->setPasses(PPT_BLUR, 2);
 
     Reference<Envelope>* curves[3] = {&m_cameraEnvelope, &m_gammaEnvelope, &m_decalAlphaEnvelope};
     for (Reference<Envelope>* curve : curves)
@@ -65,7 +72,8 @@ bool Intro::readFromStream(std::istream& stream)
 
 bool Intro::writeToStream(std::ostream& stream)
 {
-    if (!introblit::writeSettings(*this, stream))
+    Reference<BlitEngine>& blitEngine = getBlitEngine();
+    if (!blitEngine || !blitEngine->writeToStream(stream))
         return false;
     const Reference<Envelope>* curves[3] = {&m_cameraEnvelope, &m_gammaEnvelope, &m_decalAlphaEnvelope};
     for (const Reference<Envelope>* curve : curves)
@@ -168,8 +176,9 @@ void Intro::onDraw(Reference<Device>& device, float time, float delta)
             drawProjectiveLightShadowMap(device, m_shadowMaps[i], m_shadowLights[i], 2);
     }
 
-    if (m_gammaEnvelope != nullptr)
-        introblit::setGammaFactor(*this, m_gammaEnvelope->evaluate(time));
+    Reference<BlitEngine>& blitEngine = getBlitEngine();
+    if (blitEngine != nullptr && m_gammaEnvelope != nullptr)
+        blitEngine->setGammaFactor(m_gammaEnvelope->evaluate(time));
     setAccumulationClearColor(Vector4<float>(0.0f, 0.0f, 0.0f, 0.0f));
     DeferredScene::onDraw(device, time, delta);
 }

@@ -3,7 +3,7 @@
 // registered meshes, with the swept meshes, particles and work-item chains.
 #include "intro.h"
 
-#include "introblit.h"
+#include "blitengine.h"
 #include "datapaths.h"
 #include "envelopecontrollers.h"
 #include "internal/shadowcasterop.h"
@@ -106,7 +106,19 @@ Reference<Node> createPointLight(const Vector3<float>& translation)
 
 bool Intro::createPostProcessing()
 {
-    return introblit::createChain(*this);
+    Reference<Framebuffer>& backbuffer = FramebufferRegistry::get("backbuffer");
+    if (!backbuffer)
+    {
+        Logger::getInstance()->log("Intro::createScene() unable to find framebuffer: backbuffer");
+        return false;
+    }
+    Reference<BlitEngine> blitEngine(new BlitEngine());
+    if (!blitEngine->initiate(true, true, false, backbuffer->getWidth(), backbuffer->getHeight(), "intro_gradient"))
+        return false;
+    blitEngine->setPasses(PPT_BLUR, 2);
+    blitEngine->setGamma(2.2f);
+    setBlitEngine(blitEngine);
+    return true;
 }
 
 bool Intro::readParameterFile()

@@ -3,6 +3,7 @@
 #include "introscene.h"
 
 #include "filewriter.h"
+#include "postprocessingblock.h"
 
 #include "math/envelope.h"
 #include "math/envelopekey.h"
@@ -18,23 +19,6 @@ namespace introparameters
 {
 namespace
 {
-void writeTag(std::ostream& stream, const char* tag)
-{
-    stream.write(tag, 4);
-}
-
-void writeFloats(std::ostream& stream, std::initializer_list<float> values)
-{
-    for (float v : values)
-        stream.write(reinterpret_cast<const char*>(&v), sizeof(v));
-}
-
-void writeInts(std::ostream& stream, std::initializer_list<int32_t> values)
-{
-    for (int32_t v : values)
-        stream.write(reinterpret_cast<const char*>(&v), sizeof(v));
-}
-
 bool makeDirectory(const std::string& dir)
 {
     std::error_code error;
@@ -50,29 +34,17 @@ bool makeDirectory(const std::string& dir)
 
 bool writeIntroBlitBlock(std::ostream& stream)
 {
-    writeTag(stream, "BLIT");
-    writeFloats(stream, {0.0f});                   // colour-grade fade
-    writeFloats(stream, {0.0f, 0.0f, 0.0f, 0.0f}); // distortion
-    writeFloats(stream, {1.0f, 1.0f, 2.0f, 1.0f}); // depth of field
-    writeFloats(stream, {1.0f, 2.2f});             // gamma factor, gamma
-    writeFloats(stream, {0.0f, 0.0f, 0.0f});       // noise
-    // Enabled: blur, glow, light streaks, ambient occlusion, depth of field,
-    // motion blur, radial blur.
-    const char enabled[7] = {0, 1, 0, 1, 0, 0, 0};
-    stream.write(enabled, 7);
-    writeInts(stream, {2, 1, 1, 1, 1, 1, 1});
-    writeTag(stream, "BLUR");
-    writeTag(stream, "GLOW");
-    writeFloats(stream, {0.75f, 0.52f, 0.32f, 0.55f});
-    writeTag(stream, "LSTK");
-    writeFloats(stream, {0.5f, 0.5f, 0.5f, 2.0f, 1.0f, 1.0f, -1.0f, 1.0f});
-    writeFloats(stream, {0.25f, 0.1875f, 0.125f, 0.06f, 0.25f, 0.1875f, 0.125f, 0.06f});
-    writeTag(stream, "MSAO");
-    writeFloats(stream, {2.5f, 7.0f, 1.2f});
-    writeTag(stream, "MOTB");
-    writeTag(stream, "RADB");
-    writeFloats(stream, {0.5f, 0.5f, 0.5f, 2.0f, 0.5f, 0.5f, 0.0f, 1.0f});
-    return !stream.fail();
+    PostProcessingSettings settings;
+    settings.blit.gammaParams[0] = 1.0f;
+    settings.blit.gammaParams[1] = 2.2f;
+    // Ambient occlusion and a warm glow round the lit letters, pipes and sparks.
+    settings.blit.enabled[PPT_GLOW] = true;
+    settings.blit.enabled[PPT_SSAO] = true;
+    settings.blit.passes[PPT_BLUR] = 2;
+    settings.glow.color = Vector4<float>(0.75f, 0.52f, 0.32f, 0.55f);
+    settings.mssao.aoPower = 1.2f;
+    settings.blit.noiseParams[2] = 0.02f;
+    return writePostProcessingBlock(stream, settings);
 }
 
 bool writeIntroParameters(const std::string& dataDirectory)
