@@ -22,7 +22,9 @@ float groundHeight(float x, float z)
     float dunes = 2.2f * std::sin(x * 0.045f + z * 0.018f) + 1.3f * std::sin(x * 0.021f - z * 0.052f + 1.3f) +
                   0.6f * std::sin(x * 0.11f + z * 0.07f + 0.4f);
     float ridge = std::max(0.0f, r - 120.0f) * 0.35f * (1.0f + 0.5f * std::sin(std::atan2(z, x) * 5.0f));
-    float h = (dunes + 2.0f) * smoothstep(PLAZA_RADIUS, PLAZA_RADIUS + 30.0f, r) + ridge;
+    // A rim of high dunes at the edge of the ground hides where it ends.
+    float rim = smoothstep(115.0f, 165.0f, std::max(std::fabs(x), std::fabs(z))) * 22.0f;
+    float h = (dunes + 2.0f) * smoothstep(PLAZA_RADIUS, PLAZA_RADIUS + 30.0f, r) + ridge + rim;
     // The road is cut level into the dunes.
     return h * (1.0f - 0.7f * roadOpacity(x, z));
 }
