@@ -5,6 +5,7 @@
 // glFinish. Needs a display (run under xvfb-run) and the data set the build
 // lays out: the working directory is the build folder (or $QV_BUILD_ROOT).
 
+#include "blitengine.h"
 #include "contentreader.h"
 #include "gradienttextures.h"
 #include "intro/intro.h"
@@ -28,6 +29,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <unistd.h>
 
@@ -50,8 +52,15 @@ class Stage
 public:
     static Stage& get()
     {
-        static Stage stage;
-        return stage;
+        if (s_stage == nullptr)
+            s_stage = new Stage();
+        return *s_stage;
+    }
+    // Releases everything while the registries and the log still exist.
+    static void shutdown()
+    {
+        delete s_stage;
+        s_stage = nullptr;
     }
 
     bool prepare(int width, int height)
@@ -147,6 +156,7 @@ private:
         m_width = m_height = 0;
     }
 
+    static Stage* s_stage;
     SDL_Window* m_window;
     SDL_GLContext m_context;
     bool m_ok;
@@ -157,13 +167,37 @@ private:
     Reference<Intro> m_intro;
 };
 
+Stage* Stage::s_stage = nullptr;
+
 double millisecondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Times the post-processing stages: the drawing queued before a stage is
+// finished at its start, the stage's own at its end.
+class StageTimes : public BlitStageObserver
+{
+public:
+    void onStageBegin(const char* /*stage*/) override
+    {
+        glFinish();
+        m_start = std::chrono::steady_clock::now();
+    }
+    void onStageEnd(const char* stage) override
+    {
+        glFinish();
+        m_total[stage] += millisecondsSince(m_start);
+    }
+    std::map<std::string, double> m_total;
+
+private:
+    std::chrono::steady_clock::time_point m_start;
+};
+
 // Arguments: width, height, beat. Reports the update (queueing and waiting
-// for the thread pool's chains) and the draw separately.
+// for the thread pool's chains), the scene's drawing and each
+// post-processing stage separately.
 void BM_IntroFrame(benchmark::State& state)
 {
     int width = int(state.range(0)), height = int(state.range(1));
@@ -184,6 +218,8 @@ void BM_IntroFrame(benchmark::State& state)
         intro->onDraw(device, beat, 1.0f / 30.0f);
     }
     glFinish();
+    StageTimes stages;
+    intro->getBlitEngine()->setStageObserver(&stages);
     double update = 0.0, draw = 0.0;
     for (auto _ : state)
     {
@@ -197,9 +233,18 @@ void BM_IntroFrame(benchmark::State& state)
         glFinish();
         draw += millisecondsSince(drawStart);
     }
+    intro->getBlitEngine()->setStageObserver(nullptr);
     double n = double(std::max<int64_t>(state.iterations(), 1));
+    double post = 0.0;
+    for (const auto& stage : stages.m_total)
+    {
+        state.counters[stage.first + "_ms"] = stage.second / n;
+        post += stage.second;
+    }
     state.counters["update_ms"] = update / n;
-    state.counters["draw_ms"] = draw / n;
+    // Shadow map, G-buffer, decals, lights and forward effects.
+    state.counters["scene_ms"] = (draw - post) / n;
+    state.counters["post_ms"] = post / n;
 }
 }
 
@@ -209,3 +254,15 @@ BENCHMARK(BM_IntroFrame)
     ->ArgNames({"w", "h", "beat"})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
+
+// The stage is torn down before the process's static objects go.
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    Stage::shutdown();
+    benchmark::Shutdown();
+    return 0;
+}
