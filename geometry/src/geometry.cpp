@@ -1,1 +1,0 @@
-// Library translation unit; the library's classes live beside it.
