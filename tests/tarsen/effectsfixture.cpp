@@ -169,6 +169,15 @@ std::vector<float> EffectsTest::readColor(const Reference<Framebuffer>& framebuf
     return pixels;
 }
 
+std::vector<float> EffectsTest::readBuffer(const Reference<VertexBuffer>& buffer, size_t count)
+{
+    std::vector<float> values(count);
+    buffer->bind();
+    glGetBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(count * sizeof(float)), values.data());
+    buffer->unbind();
+    return values;
+}
+
 std::string EffectsTest::savePicture(const std::string& name, const std::vector<float>& rgba, int width,
                                      int height) const
 {

@@ -54,6 +54,8 @@ protected:
     // RGBA floats of a colour attachment of the framebuffer, bottom row first.
     std::vector<float> readColor(const Reference<Framebuffer>& framebuffer, int width, int height,
                                  GLenum attachment = GL_COLOR_ATTACHMENT0);
+    // The first count floats of a buffer.
+    static std::vector<float> readBuffer(const Reference<VertexBuffer>& buffer, size_t count);
     // Writes RGBA floats (bottom row first, clamped to 0..1) as a PNG in the
     // test's directory; returns the path.
     std::string savePicture(const std::string& name, const std::vector<float>& rgba, int width, int height) const;
