@@ -5,16 +5,46 @@
 #include "core/thread.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <vector>
 
 WorkItem::WorkItem() : m_time(0.0f), m_delta(0.0f), m_done(false) {}
+
+namespace
+{
+// Lets a condition variable release and retake the pool's lock while it waits.
+class SectionLock
+{
+public:
+    explicit SectionLock(CriticalSection* section) : m_section(section) {}
+    void lock() { m_section->enter(); }
+    void unlock() { m_section->leave(); }
+
+private:
+    CriticalSection* m_section;
+};
+}
 
 WorkItem::~WorkItem()
 {
     m_next = nullptr;
     m_nextInChain = nullptr;
 }
+
+// The pool's process-wide state.
+struct ThreadPool::rep
+{
+    static std::vector<Reference<WorkerThread>> threads;
+    static Reference<CriticalSection> criticalSection;
+    static Reference<WorkItem> head;
+    static std::atomic<int32_t> numJobsLeft;
+    static std::atomic<int32_t> numThreadsWorking;
+    // Both are used with criticalSection held: a chain was queued (or a worker
+    // is stopped); a chain has finished.
+    static std::condition_variable_any chainQueued;
+    static std::condition_variable_any chainFinished;
+};
 
 class ThreadPool::WorkerThread : public Thread
 {
@@ -34,24 +64,36 @@ public:
     {
         m_criticalSection->enter();
         m_running = false;
+        // Every sleeping worker looks; those still running go back to sleep.
+        rep::chainQueued.notify_all();
         m_criticalSection->leave();
     }
 
 protected:
+    // Idle workers sleep on the pool's condition until a chain is queued or
+    // they are stopped; a stopped worker ends even when chains are queued.
     void run() override
     {
+        SectionLock lock(m_criticalSection.get());
+        m_criticalSection->enter();
         for (;;)
         {
-            m_criticalSection->enter();
             if (!m_running)
             {
+                // Whatever wake-up this worker took is handed on to another.
+                rep::chainQueued.notify_one();
                 m_criticalSection->leave();
                 return;
             }
             Reference<WorkItem> chain = popWorkItem();
+            if (chain == nullptr)
+            {
+                rep::chainQueued.wait(lock);
+                continue;
+            }
             m_criticalSection->leave();
-            if (chain != nullptr)
-                runChain(chain);
+            runChain(chain);
+            m_criticalSection->enter();
         }
     }
 
@@ -60,21 +102,13 @@ private:
     bool m_running;
 };
 
-// The pool's process-wide state.
-struct ThreadPool::rep
-{
-    static std::vector<Reference<WorkerThread>> threads;
-    static Reference<CriticalSection> criticalSection;
-    static Reference<WorkItem> head;
-    static std::atomic<int32_t> numJobsLeft;
-    static std::atomic<int32_t> numThreadsWorking;
-};
-
 std::vector<Reference<ThreadPool::WorkerThread>> ThreadPool::rep::threads;
 Reference<CriticalSection> ThreadPool::rep::criticalSection;
 Reference<WorkItem> ThreadPool::rep::head;
 std::atomic<int32_t> ThreadPool::rep::numJobsLeft(0);
 std::atomic<int32_t> ThreadPool::rep::numThreadsWorking(0);
+std::condition_variable_any ThreadPool::rep::chainQueued;
+std::condition_variable_any ThreadPool::rep::chainFinished;
 
 bool ThreadPool::initiate(int threadCount)
 {
@@ -145,6 +179,7 @@ void ThreadPool::addWorkItem(WorkItem* workItem)
     workItem->setNext(rep::head);
     rep::head = workItem;
     ++rep::numJobsLeft;
+    rep::chainQueued.notify_one();
     rep::criticalSection->leave();
 }
 
@@ -162,33 +197,44 @@ Reference<WorkItem> ThreadPool::popWorkItem()
 
 void ThreadPool::runChain(Reference<WorkItem>& chain)
 {
-    while (chain != nullptr)
+    // The items are walked by plain pointer: the only reference the pool takes
+    // to a chain is its head's, taken and dropped under the lock, so no
+    // reference count changes on a worker while it runs the work.
+    for (WorkItem* item = chain.get(); item != nullptr; item = item->getNextInChain().get())
     {
-        chain->run();
-        chain->setDone();
-        chain = chain->getNextInChain();
+        item->run();
+        item->setDone();
     }
-    // Nothing of the chain is held any more when the owner may see it finished.
+    // The count drops under the lock, so a waiting thread cannot miss the
+    // signal; nothing of the chain is held any more when the owner sees it done.
+    rep::criticalSection->enter();
+    chain = nullptr;
     --rep::numThreadsWorking;
+    rep::chainFinished.notify_all();
+    rep::criticalSection->leave();
 }
 
+// The calling thread runs queued chains itself and sleeps while the last
+// chains finish on the workers.
 void ThreadPool::wait()
 {
     if (rep::criticalSection == nullptr)
         return;
-    for (;;)
+    SectionLock lock(rep::criticalSection.get());
+    rep::criticalSection->enter();
+    while (rep::numJobsLeft.load() != 0 || rep::numThreadsWorking.load() != 0)
     {
-        rep::criticalSection->enter();
-        if (rep::numJobsLeft.load() == 0 && rep::numThreadsWorking.load() == 0)
-        {
-            rep::criticalSection->leave();
-            break;
-        }
         Reference<WorkItem> chain = popWorkItem();
+        if (chain == nullptr)
+        {
+            rep::chainFinished.wait(lock);
+            continue;
+        }
         rep::criticalSection->leave();
-        if (chain != nullptr)
-            runChain(chain);
+        runChain(chain);
+        rep::criticalSection->enter();
     }
+    rep::criticalSection->leave();
     QV_ASSERT(0 == rep::numThreadsWorking);
     QV_ASSERT(0 == rep::numJobsLeft);
 }

@@ -45,7 +45,8 @@ private:
 };
 
 // A fixed set of worker threads that take queued chains of work items, newest
-// chain first. Workers poll the queue without sleeping; wait() lets the calling
+// chain first. Idle workers sleep until a chain is queued, so the pool takes no
+// processor time from the renderer between frames; wait() lets the calling
 // thread run chains too until nothing is queued or running.
 class ThreadPool
 {

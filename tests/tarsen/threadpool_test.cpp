@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -304,4 +305,124 @@ TEST_F(ThreadPoolTest, TerminateJoinsWorkersAndDropsQueuedChainsUnrun)
     // The pool starts again afresh.
     ASSERT_TRUE(ThreadPool::initiate(2));
     EXPECT_TRUE(ThreadPool::isEmpty());
+}
+
+namespace
+{
+double processCpuSeconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// A record several chains could reach: each chain writes only its own, in
+// several non-atomic steps. A second writer, or an owner reading before wait()
+// returned, would see the steps out of step with each other.
+struct Body
+{
+    std::atomic<int> writers{0};
+    int frame = -1;
+    int steps[4] = {-1, -1, -1, -1};
+    int collisions = 0;
+};
+
+class BodyItem : public WorkItem
+{
+public:
+    BodyItem(Body* body, int step) : m_body(body), m_step(step) {}
+    void run() override
+    {
+        if (m_body->writers.fetch_add(1) != 0)
+            ++m_body->collisions;
+        int frame = static_cast<int>(getTime());
+        // The items before this one in the chain ran first, this frame.
+        for (int i = 0; i < m_step; ++i)
+            if (m_body->steps[i] != frame)
+                ++m_body->collisions;
+        volatile int sink = 0;
+        for (int i = 0; i < 200; ++i)
+            sink = sink + i;
+        m_body->steps[m_step] = frame;
+        if (m_step == 3)
+            m_body->frame = frame;
+        m_body->writers.fetch_sub(1);
+    }
+
+private:
+    Body* m_body;
+    int m_step;
+};
+}
+
+TEST_F(ThreadPoolTest, AnIdlePoolSleepsInsteadOfTakingProcessors)
+{
+    ASSERT_TRUE(ThreadPool::initiate(8));
+    // Let the workers reach their idle state, then measure a quiet second.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    double before = processCpuSeconds();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    double used = processCpuSeconds() - before;
+    // Eight polling workers burn several processor-seconds here.
+    EXPECT_LT(used, 0.05) << used << " s of processor time in one idle second";
+
+    // Asleep is not gone: queued work is still taken by the workers.
+    std::atomic<int> started(0);
+    std::atomic<bool> release(true);
+    Reference<WorkItem> item(new BlockingItem(&started, &release));
+    ThreadPool::addWorkItem(item);
+    while (started.load() == 0)
+        std::this_thread::yield();
+    ThreadPool::wait();
+    EXPECT_TRUE(ThreadPool::isEmpty());
+}
+
+TEST_F(ThreadPoolTest, ManyChainsOverManyFramesNeverShareAnObjectOrTearAnUpdate)
+{
+    ASSERT_TRUE(ThreadPool::initiate(6));
+    const int chains = 64;
+    std::vector<Body> bodies(chains);
+    std::vector<Reference<WorkItem>> heads;
+    for (int c = 0; c < chains; ++c)
+    {
+        Reference<WorkItem> head;
+        for (int step = 3; step >= 0; --step)
+        {
+            Reference<WorkItem> item(new BodyItem(&bodies[c], step));
+            item->setNextInChain(head);
+            head = item;
+        }
+        heads.push_back(head);
+    }
+
+    for (int frame = 0; frame < 300; ++frame)
+    {
+        ASSERT_TRUE(ThreadPool::isEmpty());
+        for (const Reference<WorkItem>& head : heads)
+        {
+            for (WorkItem* item = head.get(); item; item = item->getNextInChain().get())
+                item->setTime(float(frame), 0.01f);
+            ThreadPool::addWorkItem(head.get());
+        }
+        // Some frames go straight to wait, others leave the workers alone a moment.
+        if (frame % 3 == 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        ThreadPool::wait();
+        ASSERT_TRUE(ThreadPool::isEmpty());
+        for (int c = 0; c < chains; ++c)
+        {
+            const Body& body = bodies[c];
+            ASSERT_EQ(frame, body.frame) << "chain " << c;
+            for (int step = 0; step < 4; ++step)
+                ASSERT_EQ(frame, body.steps[step]) << "chain " << c << " step " << step;
+            ASSERT_EQ(0, body.collisions) << "chain " << c;
+            ASSERT_EQ(0, body.writers.load());
+        }
+        for (const Reference<WorkItem>& head : heads)
+        {
+            ASSERT_EQ(1, head->getReferenceCount()) << "the pool keeps no reference after wait";
+            ASSERT_TRUE(head->getNext() == nullptr);
+        }
+    }
+    EXPECT_EQ(std::string::npos, log().find("rep::")) << log();
 }

@@ -1,5 +1,6 @@
 #include "loadingimage.h"
 
+#include "blocklettering.h"
 #include "jpegwriter.h"
 
 #include <algorithm>
@@ -102,83 +103,6 @@ float pyramidTop(const Pyramid& p, float x, int& step)
         return p.height; // flat top with a small temple
     return (step + 1) * stepHeight;
 }
-
-// 5x7 letters of the two texts.
-const char* glyph(char c)
-{
-    switch (c)
-    {
-    case 'A': return "01110100011000111111100011000110001";
-    case 'D': return "11110100011000110001100011000111110";
-    case 'E': return "11111100001000011110100001000011111";
-    case 'G': return "01110100011000010111100011000101111";
-    case 'I': return "01110001000010000100001000010001110";
-    case 'L': return "10000100001000010000100001000011111";
-    case 'N': return "10001110011010110011100011000110001";
-    case 'O': return "01110100011000110001100011000101110";
-    case 'R': return "11110100011000111110101001001010001";
-    case 'S': return "01111100001000001110000010000111110";
-    case 'T': return "11111001000010000100001000010000100";
-    default: return nullptr;
-    }
-}
-
-// Coverage of a text drawn in blocks of `scale` pixels, centred at (cx, cy).
-std::vector<float> textMask(const char* text, int scale, int cx, int cy, int spacing)
-{
-    std::vector<float> mask(WIDTH * HEIGHT, 0.0f);
-    int letters = 0;
-    while (text[letters] != 0)
-        ++letters;
-    int advance = (5 + spacing) * scale;
-    int width = letters * advance - spacing * scale;
-    int x0 = cx - width / 2;
-    int y0 = cy - 7 * scale / 2;
-    for (int i = 0; i < letters; ++i)
-    {
-        const char* g = glyph(text[i]);
-        if (g == nullptr)
-            continue;
-        for (int gy = 0; gy < 7; ++gy)
-            for (int gx = 0; gx < 5; ++gx)
-                if (g[gy * 5 + gx] == '1')
-                    for (int y = 0; y < scale; ++y)
-                        for (int x = 0; x < scale; ++x)
-                        {
-                            int px = x0 + i * advance + gx * scale + x;
-                            int py = y0 + gy * scale + y;
-                            if (px >= 0 && px < WIDTH && py >= 0 && py < HEIGHT)
-                                mask[py * WIDTH + px] = 1.0f;
-                        }
-    }
-    return mask;
-}
-
-// Separable box blur, run twice: a soft glow around a mask.
-std::vector<float> blur(const std::vector<float>& in, int radius)
-{
-    std::vector<float> a = in, b(in.size());
-    for (int pass = 0; pass < 2; ++pass)
-    {
-        for (int y = 0; y < HEIGHT; ++y)
-            for (int x = 0; x < WIDTH; ++x)
-            {
-                float sum = 0.0f;
-                for (int k = -radius; k <= radius; ++k)
-                    sum += a[y * WIDTH + std::clamp(x + k, 0, WIDTH - 1)];
-                b[y * WIDTH + x] = sum / (2 * radius + 1);
-            }
-        for (int y = 0; y < HEIGHT; ++y)
-            for (int x = 0; x < WIDTH; ++x)
-            {
-                float sum = 0.0f;
-                for (int k = -radius; k <= radius; ++k)
-                    sum += b[std::clamp(y + k, 0, HEIGHT - 1) * WIDTH + x];
-                a[y * WIDTH + x] = sum / (2 * radius + 1);
-            }
-    }
-    return a;
-}
 }
 
 bool buildLoadingImage(const std::string& dataDirectory)
@@ -201,9 +125,10 @@ bool buildLoadingImage(const std::string& dataDirectory)
     const float sunX = 0.55f * WIDTH, sunY = (HORIZON - 0.05f) * HEIGHT, sunRadius = 70.0f;
     const float horizonY = HORIZON * HEIGHT;
 
-    std::vector<float> title = textMask("TARSEN", 14, WIDTH / 2, static_cast<int>(0.2f * HEIGHT), 2);
-    std::vector<float> titleGlow = blur(title, 9);
-    std::vector<float> loading = textMask("LOADING", 3, WIDTH / 2, static_cast<int>(0.92f * HEIGHT), 2);
+    std::vector<float> title = paintBlockText("TARSEN", 14, WIDTH / 2, static_cast<int>(0.2f * HEIGHT), 2, WIDTH, HEIGHT);
+    std::vector<float> titleGlow = blurCoverage(title, 9, WIDTH, HEIGHT);
+    std::vector<float> loading =
+        paintBlockText("LOADING", 3, WIDTH / 2, static_cast<int>(0.92f * HEIGHT), 2, WIDTH, HEIGHT);
 
     std::vector<unsigned char> rgb(WIDTH * HEIGHT * 3);
     for (int y = 0; y < HEIGHT; ++y)

@@ -1,3 +1,4 @@
+#include "effectscontent.h"
 #include "loadingimage.h"
 #include "lighttextures.h"
 #include "productionart.h"
@@ -21,5 +22,6 @@ int main(int argc, char** argv)
     ok = buildLoadingImage(data) && ok;
     ok = buildSong(data) && ok;
     ok = buildLightTextures(data) && ok;
+    ok = buildEffectsContent(data) && ok;
     return ok ? 0 : 1;
 }

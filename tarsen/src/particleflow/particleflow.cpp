@@ -1,0 +1,154 @@
+#include "particleflow/particleflow.h"
+
+#include "core/assert.h"
+#include "core/logger.h"
+#include "rend/programregistry.h"
+
+namespace
+{
+const char* GEOMETRY_PROGRAM = "xform/geometry";
+const char* UPDATE_PROGRAM = "xform/update";
+}
+
+ParticleFlow::ParticleFlow()
+    : m_maxParticleCount(0), m_particleCount(0), m_current(0), m_emitting(false), m_capturing(false)
+{
+}
+
+ParticleFlow::~ParticleFlow()
+{
+    terminate();
+}
+
+bool ParticleFlow::canDrawWith(const Reference<Program>& program)
+{
+    return program != nullptr && hasSemanticAttributeSlots(*program);
+}
+
+bool ParticleFlow::initiate(unsigned maxParticleCount)
+{
+    terminate();
+    if (maxParticleCount == 0)
+        return false;
+    Logger* logger = Logger::getInstance();
+    Reference<Program> geometry = ProgramRegistry::get(GEOMETRY_PROGRAM);
+    Reference<Program> update = ProgramRegistry::get(UPDATE_PROGRAM);
+    if (geometry == nullptr || update == nullptr)
+    {
+        logger->logf("ParticleFlow: program %s is not registered",
+                     geometry == nullptr ? GEOMETRY_PROGRAM : UPDATE_PROGRAM);
+        return false;
+    }
+    if (!hasSemanticAttributeSlots(*geometry))
+    {
+        logger->logf("ParticleFlow: %s must keep its vertex inputs at their semantics' locations", GEOMETRY_PROGRAM);
+        return false;
+    }
+    if (!m_buffers.create(maxParticleCount, update))
+    {
+        logger->logf("ParticleFlow: unable to create buffers for %u particles", maxParticleCount);
+        return false;
+    }
+    m_geometryProgram = geometry;
+    m_updateProgram = update;
+    m_maxParticleCount = maxParticleCount;
+    m_current = 0;
+    return true;
+}
+
+void ParticleFlow::terminate()
+{
+    m_geometryProgram = nullptr;
+    m_updateProgram = nullptr;
+    m_device = nullptr;
+    m_buffers.release();
+    m_maxParticleCount = 0;
+    m_particleCount = 0;
+    m_current = 0;
+    m_emitting = false;
+    m_capturing = false;
+}
+
+void ParticleFlow::updateParticleFlow(const Reference<Device>& device, const Reference<Program>& program,
+                                      const Reference<UniformsNode>& uniforms)
+{
+    QV_ASSERT(!m_capturing);
+    if (m_maxParticleCount == 0 || device == nullptr || m_capturing)
+        return;
+    int cur = m_current;
+    int next = (cur + 1) % 2;
+    m_device = device;
+    if (m_particleCount == 0)
+        return;
+
+    m_device->disableRasterization();
+    m_device->setProgram(program);
+    if (uniforms != nullptr)
+        uniforms->applyUniformStates();
+    const Reference<Query>& query = m_buffers.getQuery();
+    m_device->beginTransformFeedback(query, m_buffers.getBuffer(next), m_buffers.getByteSize(), PT_POINTS,
+                                     VBM_INTERLEAVED_ATTRIBS);
+    m_device->setVertexArrayObject(m_buffers.getVertexArrayObject(cur));
+    m_device->drawArrays(PT_POINTS, 0, static_cast<int>(m_particleCount));
+    m_device->setVertexArrayObject(Reference<VertexArrayObject>());
+    m_device->endTransformFeedback(query);
+    // The survivors now lie at the start of the other buffer.
+    m_particleCount = query->getResult();
+    QV_ASSERT(m_particleCount <= m_maxParticleCount);
+    if (m_particleCount > m_maxParticleCount)
+        m_particleCount = m_maxParticleCount;
+}
+
+void ParticleFlow::beginGeometry(const Reference<Device>& device, const Reference<Program>& program,
+                                 const Reference<UniformsNode>& uniforms)
+{
+    QV_ASSERT(!m_capturing);
+    if (m_maxParticleCount == 0 || device == nullptr || m_capturing)
+        return;
+    int next = (m_current + 1) % 2;
+    m_device = device;
+    m_device->disableRasterization();
+    m_device->setProgram(program);
+    if (uniforms != nullptr)
+        uniforms->applyUniformStates();
+    // New particles go behind the survivors. A full buffer leaves no room: the
+    // pass then captures nothing rather than writing over the survivors.
+    m_emitting = m_particleCount < m_maxParticleCount;
+    if (m_emitting)
+    {
+        int offset = static_cast<int>(m_particleCount) * FEEDBACK_POINT_SIZE;
+        if (offset > 0)
+            m_device->beginTransformFeedback(m_buffers.getQuery(), m_buffers.getBuffer(next),
+                                             m_buffers.getByteSize(), offset, PT_POINTS, VBM_INTERLEAVED_ATTRIBS);
+        else
+            m_device->beginTransformFeedback(m_buffers.getQuery(), m_buffers.getBuffer(next),
+                                             m_buffers.getByteSize(), PT_POINTS, VBM_INTERLEAVED_ATTRIBS);
+    }
+    m_current = next;
+    m_capturing = true;
+}
+
+void ParticleFlow::endGeometry()
+{
+    if (!m_capturing)
+        return;
+    m_device->setVertexArrayObject(Reference<VertexArrayObject>());
+    if (m_emitting)
+        m_device->endTransformFeedback(m_buffers.getQuery());
+    m_device->enableRasterization();
+    m_device = nullptr;
+    m_capturing = false;
+}
+
+unsigned ParticleFlow::addEmitted()
+{
+    if (m_emitting)
+    {
+        m_emitting = false;
+        unsigned emitted = m_buffers.getQuery()->getResult();
+        unsigned room = m_maxParticleCount - m_particleCount;
+        QV_ASSERT(emitted <= room);
+        m_particleCount += emitted < room ? emitted : room;
+    }
+    return m_particleCount;
+}
