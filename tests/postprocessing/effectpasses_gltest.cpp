@@ -95,6 +95,7 @@ protected:
             m_device->setClearColor(Vector4<float>(0.0f, 0.0f, 0.0f, 0.0f));
             m_device->clear(CLEAR_COLOR);
         }
+        glFinish();
     }
 
     // Red, green and blue of pixel (1, 1) of a target.
