@@ -289,7 +289,8 @@ static void BM_MotionBlur(benchmark::State& state)
         // A camera turning a little between frames: every pixel moves.
         Matrix4<float> projection, view, previous;
         setPerspective(projection, 45.0f, float(width) / float(height), 1.0f, 1024.0f);
-        lookAt(view, Vector3<float>(0.0f, 2.0f, 10.0f), Vector3<float>(0.0f, 0.0f, 0.0f), Vector3<float>(0.0f, 1.0f, 0.0f));
+        lookAt(view, Vector3<float>(0.0f, 2.0f, 10.0f), Vector3<float>(0.0f, 0.0f, 0.0f),
+               Vector3<float>(0.0f, 1.0f, 0.0f));
         lookAt(previous, Vector3<float>(0.3f, 2.0f, 10.0f), Vector3<float>(0.5f, 0.0f, 0.0f),
                Vector3<float>(0.0f, 1.0f, 0.0f));
         engine->setCurrentMatrix(inverse(projection * view));
@@ -363,5 +364,8 @@ QV_SIZES(BM_Glow);
 QV_SIZES(BM_LightStreaks);
 QV_SIZES(BM_RadialBlur);
 QV_SIZES(BM_MotionBlur);
-BENCHMARK(BM_EdgeDetection)->Args({640, 400})->Args({1280, 720})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
-BENCHMARK(BM_MLAA)->Args({640, 400})->Args({1280, 720})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
+#define QV_FULL_SIZES(bench)                                                                             \
+    BENCHMARK(bench)->Args({640, 400})->Args({1280, 720})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3)
+
+QV_FULL_SIZES(BM_EdgeDetection);
+QV_FULL_SIZES(BM_MLAA);
