@@ -42,14 +42,16 @@ std::string shaderDirectory()
     return file.substr(0, file.rfind('/')) + "/../data/shaders/";
 }
 
-// One hidden window with a 3.3 core context for the whole run.
+// One hidden window with a 3.3 core context for the whole run. It is never
+// torn down: the driver stays loaded to the end, so what it holds then is
+// still its own (and the leak checker's suppressions can name it).
 class Context
 {
 public:
     static bool ensure()
     {
-        static Context context;
-        return context.m_ok;
+        static Context* context = new Context();
+        return context->m_ok;
     }
 
 private:
@@ -78,14 +80,6 @@ private:
         }
         Logger::getInstance()->open("bench_postprocessing_log.txt");
         m_ok = true;
-    }
-    ~Context()
-    {
-        if (m_context != nullptr)
-            SDL_GL_DeleteContext(m_context);
-        if (m_window != nullptr)
-            SDL_DestroyWindow(m_window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
     SDL_Window* m_window;
