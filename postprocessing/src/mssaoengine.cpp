@@ -98,7 +98,7 @@ const char* getMSSAOLevelName(int index)
     return index >= 0 && index < MSSAOEngine::LEVEL_COUNT ? LEVEL_NAMES[index] : nullptr;
 }
 
-MSSAOEngine::MSSAOEngine() : m_levelCount(0), m_fieldOfView(45.0f)
+MSSAOEngine::MSSAOEngine() : m_levelCount(0), m_fieldOfView(45.0f), m_stageObserver(nullptr)
 {
     setIdentity(m_projectionMatrixInverse);
     setIdentity(m_projectionMatrix);
@@ -471,6 +471,18 @@ void MSSAOEngine::setViewUniforms(Program* program, bool withRadius, int targetW
     program->setUniform1f("r", computeRadius(targetWidth));
 }
 
+void MSSAOEngine::beginStage(const char* stage)
+{
+    if (m_stageObserver != nullptr)
+        m_stageObserver->onStageBegin(stage);
+}
+
+void MSSAOEngine::endStage(const char* stage)
+{
+    if (m_stageObserver != nullptr)
+        m_stageObserver->onStageEnd(stage);
+}
+
 void MSSAOEngine::apply(Reference<Device>& device, std::vector<Reference<SamplerSet>>& /*samplerSets*/,
                         int /*numPasses*/)
 {
@@ -481,6 +493,7 @@ void MSSAOEngine::apply(Reference<Device>& device, std::vector<Reference<Sampler
     setDefaultBlendState(blend);
     device->setBlendState(blend);
 
+    beginStage("ssao downsample");
     for (int i = 0; i < m_levelCount; ++i)
     {
         const Reference<Framebuffer>& level = m_levels[i];
@@ -492,6 +505,9 @@ void MSSAOEngine::apply(Reference<Device>& device, std::vector<Reference<Sampler
         finishPass(device, m_downsampleSamplerSet[i], m_downsampleVao);
     }
 
+    endStage("ssao downsample");
+
+    beginStage("ssao levels");
     for (int j = 0; j < UPSAMPLE_COUNT; ++j)
     {
         const Reference<Program>& program = m_upsampleProgram[j == 0 ? 0 : 1];
@@ -516,6 +532,9 @@ void MSSAOEngine::apply(Reference<Device>& device, std::vector<Reference<Sampler
         }
     }
 
+    endStage("ssao levels");
+
+    beginStage("ssao full size");
     const Reference<Program>& last = m_upsampleProgram[UPSAMPLE_COUNT - 1];
     const Reference<Framebuffer>& dest = m_upsampleFramebuffer[UPSAMPLE_COUNT];
     if (beginPass(device, dest, last, m_upsampleSamplerSet[UPSAMPLE_COUNT], m_upsampleVao[UPSAMPLE_COUNT - 1]))
@@ -530,9 +549,13 @@ void MSSAOEngine::apply(Reference<Device>& device, std::vector<Reference<Sampler
         finishPass(device, m_upsampleSamplerSet[UPSAMPLE_COUNT], m_upsampleVao[UPSAMPLE_COUNT - 1]);
     }
 
+    endStage("ssao full size");
+
     // This frame's result and normal-depth become the next frame's history.
+    beginStage("ssao history");
     if (beginPass(device, m_lastFrameFramebuffer, m_copyProgram, m_copySamplerSet, m_copyVao))
         finishPass(device, m_copySamplerSet, m_copyVao);
+    endStage("ssao history");
 }
 
 bool MSSAOEngine::readFromStream(std::istream& stream)

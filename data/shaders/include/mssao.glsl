@@ -32,7 +32,7 @@ float occlusion(sampler2D normalDepth, vec2 coord, vec3 p, vec3 n)
     for (int k = 0; k < 16; ++k)
     {
         vec2 sampleCoord = coord + poissonDisk[k] * radius * TexelSize;
-        float sampleDepth = decodeDepth(texture(normalDepth, sampleCoord));
+        float sampleDepth = decodeDepth(textureLod(normalDepth, sampleCoord, 0.0));
         if (isBackgroundDepth(sampleDepth))
             continue;
         vec3 v = viewPosition(sampleCoord, sampleDepth) - p;
@@ -50,7 +50,10 @@ float occlusion(sampler2D normalDepth, vec2 coord, vec3 p, vec3 n)
 float similarity(float dp, vec3 n, vec4 other)
 {
     float depthWeight = 1.0 / (1.0e-4 + abs(dp - decodeDepth(other)) * 400.0);
-    float normalWeight = pow(max(dot(n, decodeNormal(other)), 0.0), 8.0);
+    float normalWeight = max(dot(n, decodeNormal(other)), 0.0);
+    normalWeight *= normalWeight;
+    normalWeight *= normalWeight;
+    normalWeight *= normalWeight; // to the 8th: only close normals count
     return depthWeight * normalWeight;
 }
 
@@ -63,8 +66,8 @@ vec3 upsample(sampler2D lowNormalDepth, sampler2D lowAo, vec2 coord, float dp, v
     for (int k = 0; k < 4; ++k)
     {
         vec2 sampleCoord = coord + offsets[k] * texel * 0.5;
-        float w = similarity(dp, n, texture(lowNormalDepth, sampleCoord));
-        sum += texture(lowAo, sampleCoord).rgb * w;
+        float w = similarity(dp, n, textureLod(lowNormalDepth, sampleCoord, 0.0));
+        sum += textureLod(lowAo, sampleCoord, 0.0).rgb * w;
         weights += w;
     }
     return weights > 1.0e-6 ? sum / weights : vec3(0.0);

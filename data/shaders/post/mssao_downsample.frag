@@ -15,7 +15,7 @@ void main()
 {
     vec4 s[4];
     for (int k = 0; k < 4; ++k)
-        s[k] = texture(normal_depth, uv + offsets[k] * TexelSize * 0.5);
+        s[k] = textureLod(normal_depth, uv + offsets[k] * TexelSize * 0.5, 0.0);
     // Sort by depth (w), four elements.
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3 - i; ++j)
