@@ -266,16 +266,19 @@ bool MSSAOEngine::createLevels(int width, int height)
             logger->logf("MSSAOEngine::initiate() unable to create level %s", LEVEL_NAMES[i]);
             return false;
         }
+        // The first level takes its depth from the depth buffer, at full precision.
         if (i == 0)
         {
             logger->logf("Downsample %s: normal_depth", LEVEL_NAMES[i]);
-            m_downsampleSamplerSet[i] = buildSet(builder, {{"normal_depth", named("normal_depth")}});
+            m_downsampleSamplerSet[i] = buildSet(
+                builder, {{"normal_depth", named("normal_depth")}, {"depth_buffer", named("backbuffer_depth")}});
         }
         else
         {
             logger->logf("Downsample %s_normal_depth: %s_normal_depth", LEVEL_NAMES[i], LEVEL_NAMES[i - 1]);
             m_downsampleSamplerSet[i] =
-                buildSet(builder, {{"normal_depth", named(std::string(LEVEL_NAMES[i - 1]) + "_normal_depth")}});
+                buildSet(builder, {{"normal_depth", named(std::string(LEVEL_NAMES[i - 1]) + "_normal_depth")},
+                                   {"depth_buffer", named("backbuffer_depth")}});
         }
         ++m_levelCount;
         width /= 2;
@@ -326,6 +329,7 @@ bool MSSAOEngine::setupLastPass()
     builder.setProgram(m_upsampleProgram[UPSAMPLE_COUNT - 1]);
     m_upsampleSamplerSet[UPSAMPLE_COUNT] = buildSet(builder, {{"color_buffer", named("light_accumulation")},
                                                               {"normal_depth", named("normal_depth")},
+                                                              {"depth_buffer", named("backbuffer_depth")},
                                                               {"lowres_normal_depth", named(finest + "_normal_depth")},
                                                               {"lowres_mssao", named(finest + "_ssao_blur")},
                                                               {"last_normal_depth", m_lastFrameNormalDepth},
@@ -502,6 +506,7 @@ void MSSAOEngine::apply(Reference<Device>& device, std::vector<Reference<Sampler
         m_downsampleProgram->setUniform2f("TexelSize", 1.0f / float(2 * level->getWidth()),
                                           1.0f / float(2 * level->getHeight()));
         setViewUniforms(m_downsampleProgram.get(), false, 0);
+        m_downsampleProgram->setUniform1f("fullDepth", i == 0 ? 1.0f : 0.0f);
         finishPass(device, m_downsampleSamplerSet[i], m_downsampleVao);
     }
 

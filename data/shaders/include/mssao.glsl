@@ -31,7 +31,8 @@ float occlusion(sampler2D normalDepth, vec2 coord, vec3 p, vec3 n)
     float sum = 0.0;
     for (int k = 0; k < 16; ++k)
     {
-        vec2 sampleCoord = coord + poissonDisk[k] * radius * TexelSize;
+        // At the centre of the texel it reads, where its position is rebuilt.
+        vec2 sampleCoord = (floor((coord / TexelSize) + poissonDisk[k] * radius) + 0.5) * TexelSize;
         float sampleDepth = decodeDepth(textureLod(normalDepth, sampleCoord, 0.0));
         if (isBackgroundDepth(sampleDepth))
             continue;
@@ -39,10 +40,12 @@ float occlusion(sampler2D normalDepth, vec2 coord, vec3 p, vec3 n)
         float distanceSqr = dot(v, v);
         if (distanceSqr >= dMaxSqr || distanceSqr < 1.0e-8)
             continue;
-        float facing = max(dot(n, v) * inversesqrt(distanceSqr) - 0.1, 0.0);
+        // Samples close to the surface's own plane do not count: a level's
+        // depth stands for several pixels and is not exactly planar.
+        float facing = max(dot(n, v) * inversesqrt(distanceSqr) - 0.25, 0.0);
         sum += facing * (1.0 - distanceSqr / dMaxSqr);
     }
-    return clamp(sum / 16.0 * 1.5, 0.0, 1.0);
+    return clamp(sum / 16.0 * 2.5, 0.0, 1.0);
 }
 
 // How much a coarser sample with normal-depth other stands for the surface

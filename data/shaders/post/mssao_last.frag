@@ -11,6 +11,7 @@ uniform mat4 PreviousMatrix; // this frame's view space into the previous frame'
 uniform float aoPower;
 uniform sampler2D color_buffer;
 uniform sampler2D normal_depth;
+uniform sampler2D depth_buffer; // the depth at full precision
 uniform sampler2D lowres_normal_depth;
 uniform sampler2D lowres_mssao;
 uniform sampler2D last_normal_depth;
@@ -25,7 +26,7 @@ void main()
 {
     vec3 color = textureLod(color_buffer, uv, 0.0).rgb;
     vec4 nd = textureLod(normal_depth, uv, 0.0);
-    float depth = decodeDepth(nd);
+    float depth = textureLod(depth_buffer, uv, 0.0).r;
     if (isBackgroundDepth(depth))
     {
         fragColor = vec4(color, 1.0);
