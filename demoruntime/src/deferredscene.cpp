@@ -1,5 +1,9 @@
 #include "deferredscene.h"
 
+#include "blitengine.h"
+#include "motionblurengine.h"
+#include "mssaoengine.h"
+
 #include "core/assert.h"
 #include "core/logger.h"
 #include "math/envelope.h"

@@ -1,5 +1,8 @@
 #include "demoapplication.h"
 
+#include "blitengine.h"
+#include "multipassengine.h"
+
 #include "app/keycodes.h"
 #include "contentreader.h"
 #include "core/logger.h"
@@ -156,6 +159,9 @@ void DemoApplication::onTerminate()
     Logger* logger = Logger::getInstance();
     logger->beginSection("terminate");
     PartManager::terminate();
+    // The chains' shared quads go while the context is still there.
+    BlitEngine::releaseSharedQuad();
+    MultiPassEngine::releaseSharedQuad();
     TextureRegistry::terminate();
     FramebufferRegistry::terminate();
     ProgramRegistry::terminate();

@@ -6,6 +6,7 @@
 
 #include "glcontext.h"
 
+#include "deferredmeshes.h"
 #include "deferredscene.h"
 
 #include "core/reference.h"
@@ -31,36 +32,6 @@
 
 namespace deferredtest
 {
-// Triangles with positions and normals, indexed.
-struct MeshData
-{
-    std::vector<float> vertices; // x y z nx ny nz per vertex
-    std::vector<unsigned short> indices;
-    void addQuad(const Vector3<float>& a, const Vector3<float>& b, const Vector3<float>& c, const Vector3<float>& d,
-                 const Vector3<float>& normal);
-};
-// The floor: a square of the given half size at height 0, facing up.
-MeshData makeFloor(float halfSize);
-// A box with its base centred at base, faces outwards, counter-clockwise seen from outside.
-MeshData makeBox(const Vector3<float>& base, float halfSize, float height);
-
-// A drawable of one mesh with its own material (albedo, specular level) for
-// the "deferred/geometry" program; it binds its own vertex array.
-class MeshDrawable : public Drawable
-{
-public:
-    MeshDrawable(const MeshData& mesh, const Reference<Program>& program, const Vector4<float>& material);
-    ~MeshDrawable() override;
-    void onDraw(Reference<Device>& device, float time) override;
-
-private:
-    Reference<VertexBuffer> m_vertexBuffer;
-    Reference<IndexBuffer> m_indexBuffer;
-    Reference<VertexArrayObject> m_vao;
-    int m_indexCount;
-    Vector4<float> m_material;
-};
-
 // The part under test: its scene is whatever the test put under the root.
 class TestScene : public DeferredScene
 {

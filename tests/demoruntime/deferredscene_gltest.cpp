@@ -4,6 +4,8 @@
 // the failures that must stop a part's start-up with a message.
 
 #include "deferredfixture.h"
+#include "motionblurengine.h"
+#include "mssaoengine.h"
 #include "skydome.h"
 
 #include "rend/framebufferregistry.h"
@@ -340,7 +342,10 @@ TEST_F(DeferredSceneTest, PostProcessingGetsTheFramesCameraData)
 {
     setCamera(V3(0, 2, 10), V3(0, 0, 0));
     add(new PointLight(WHITE, 1.0f, 3.0f));
+    // The two engines that take camera data, without the rest of the chain.
     Reference<BlitEngine> chain(new BlitEngine());
+    chain->getMSSAOEngine() = new MSSAOEngine();
+    chain->getMotionBlurEngine() = new MotionBlurEngine(Reference<Program>());
     m_part->setBlitEngine(chain);
     ASSERT_TRUE(initiatePart());
     m_part->onUpdate(3.5f, 0.0f);

@@ -1,6 +1,7 @@
 #include "effectscontent.h"
 #include "loadingimage.h"
 #include "lighttextures.h"
+#include "posttextures.h"
 #include "productionart.h"
 #include "song/songbuilder.h"
 
@@ -23,5 +24,6 @@ int main(int argc, char** argv)
     ok = buildSong(data) && ok;
     ok = buildLightTextures(data) && ok;
     ok = buildEffectsContent(data) && ok;
+    ok = buildPostTextures(data) && ok;
     return ok ? 0 : 1;
 }

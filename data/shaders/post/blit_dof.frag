@@ -1,0 +1,4 @@
+#version 330 core
+
+#define BLIT_DOF
+#include <include/blit.glsl>

@@ -1,0 +1,4 @@
+#version 330 core
+
+#define BLIT_GLOW
+#include <include/blit.glsl>

@@ -1,0 +1,183 @@
+// The multi-resolution ambient occlusion engine on a real context: its
+// levels, its history, and what it refuses to start without.
+
+#include "postfixture.h"
+
+#include "mssaoengine.h"
+
+#include "rend/framebufferregistry.h"
+#include "rend/programregistry.h"
+#include "rend/textureregistry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+using posttest::FloatImage;
+
+class MSSAOEngineTest : public posttest::PostTest
+{
+protected:
+    static constexpr int WIDTH = 160;
+    static constexpr int HEIGHT = 100;
+
+    void SetUp() override
+    {
+        PostTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        for (const char* name : {"post/mssao_downsample", "post/mssao_first", "post/mssao", "post/mssao_last",
+                                 "post/mssao_blur", "post/mssao_copy"})
+            ASSERT_TRUE(loadProgram(name) != nullptr) << name << "\n" << logText();
+        registerScreen(WIDTH, HEIGHT);
+    }
+
+    // The G-buffer's normal-depth, the lit picture and the engine's destination.
+    void registerScreen(int width, int height)
+    {
+        FloatImage normalDepth(width, height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                float* p = normalDepth.at(x, y);
+                p[2] = 1.0f;
+                p[3] = 0.9f;
+            }
+        TextureRegistry::add("normal_depth", posttest::makeImageTexture(normalDepth, false));
+        TextureRegistry::add("backbuffer_depth",
+                             posttest::makeDepthTexture(width, height, std::vector<float>(size_t(width) * height, 0.9f)));
+        TextureRegistry::add("light_accumulation", posttest::makeImageTexture(FloatImage(width, height), false));
+        Reference<Texture> ssao = posttest::makeTexture(width, height, PF_RGBA_FP16, nullptr, false);
+        TextureRegistry::add("ssao_buffer", ssao);
+        FramebufferRegistry::add("ssao_buffer", posttest::makeTarget(ssao));
+    }
+
+    bool initiate(Reference<MSSAOEngine>& engine)
+    {
+        engine = new MSSAOEngine();
+        Reference<Framebuffer>& dest = FramebufferRegistry::get("ssao_buffer");
+        return engine->initiate(dest, dest);
+    }
+
+    FloatImage readAttachment(const Reference<Framebuffer>& framebuffer, int attachment)
+    {
+        FloatImage image(framebuffer->getWidth(), framebuffer->getHeight());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer->getID());
+        glReadBuffer(GL_COLOR_ATTACHMENT0 + attachment);
+        glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_FLOAT, image.rgba.data());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        return image;
+    }
+};
+
+TEST_F(MSSAOEngineTest, LevelsAreHalvedAndSharedByEveryEngine)
+{
+    Reference<MSSAOEngine> first;
+    ASSERT_TRUE(initiate(first)) << logText();
+    ASSERT_EQ(3, first->getLevelCount());
+    const int sizes[3][2] = {{80, 50}, {40, 25}, {20, 12}};
+    for (int i = 0; i < 3; ++i)
+    {
+        std::string level = getMSSAOLevelName(i);
+        EXPECT_EQ(sizes[i][0], first->getLevel(i)->getWidth()) << level;
+        EXPECT_EQ(sizes[i][1], first->getLevel(i)->getHeight()) << level;
+        EXPECT_TRUE(FramebufferRegistry::get(level) == first->getLevel(i)) << level;
+        for (const char* suffix : {"_ssao", "_ssao_blur"})
+        {
+            EXPECT_TRUE(FramebufferRegistry::get(level + suffix) != nullptr) << level << suffix;
+            EXPECT_TRUE(TextureRegistry::get(level + suffix) != nullptr) << level << suffix;
+        }
+        EXPECT_TRUE(TextureRegistry::get(level + "_normal_depth") != nullptr) << level;
+    }
+    EXPECT_TRUE(logContains("MSSAOEngine::createFBO(\"mssao_3\", 20, 12)"));
+
+    // A second engine makes no levels of its own.
+    clearLog();
+    Reference<MSSAOEngine> second;
+    ASSERT_TRUE(initiate(second)) << logText();
+    EXPECT_FALSE(logContains("createFBO"));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(second->getLevel(i) == first->getLevel(i)) << i;
+    // But its history is its own.
+    EXPECT_TRUE(second->getHistoryFramebuffer() != first->getHistoryFramebuffer());
+    first->terminate();
+    second->terminate();
+}
+
+TEST_F(MSSAOEngineTest, HistoryStartsEmptyAndGoesAtTerminate)
+{
+    Reference<MSSAOEngine> engine;
+    ASSERT_TRUE(initiate(engine)) << logText();
+    Reference<Framebuffer> history = engine->getHistoryFramebuffer();
+    ASSERT_TRUE(history != nullptr);
+    EXPECT_EQ(WIDTH, history->getWidth());
+    FloatImage ao = readAttachment(history, 0);
+    FloatImage normalDepth = readAttachment(history, 1);
+    const float noOcclusion[4] = {0, 0, 0, 0};
+    const float farPlane[4] = {0, 0, -1, 1};
+    for (int k = 0; k < 4; ++k)
+    {
+        EXPECT_EQ(noOcclusion[k], ao.at(7, 5)[k]) << k;
+        EXPECT_EQ(farPlane[k], normalDepth.at(WIDTH - 1, HEIGHT - 1)[k]) << k;
+    }
+    Reference<Texture> historyTexture = TextureRegistry::get("mssao_lastframe_normal_depth");
+    EXPECT_TRUE(historyTexture == history->getAttachment(AT_COLOR1).texture);
+    historyTexture = nullptr;
+
+    // One frame: the copy pass leaves the frame's normal-depth in the history.
+    Matrix4<float> identity;
+    setIdentity(identity);
+    engine->setMatrices(identity, identity, identity);
+    std::vector<Reference<SamplerSet>> none;
+    engine->apply(m_device, none, 1);
+    m_device->setFramebuffer(Reference<Framebuffer>());
+    EXPECT_FLOAT_EQ(0.9f, readAttachment(history, 1).at(3, 3)[3]);
+
+    engine->terminate();
+    history = nullptr;
+    EXPECT_TRUE(engine->getHistoryFramebuffer() == nullptr);
+    EXPECT_TRUE(TextureRegistry::get("mssao_lastframe_ssao") == nullptr);
+    EXPECT_TRUE(TextureRegistry::get("mssao_lastframe_normal_depth") == nullptr);
+}
+
+TEST_F(MSSAOEngineTest, MissingPiecesAreReportedAtInitiate)
+{
+    // Without the copy pass the history would never change.
+    ProgramRegistry::remove("post/mssao_copy");
+    Reference<MSSAOEngine> engine;
+    EXPECT_FALSE(initiate(engine));
+    EXPECT_TRUE(logContains("MSSAOEngine::initiate() unable to find program post/mssao_copy")) << logText();
+    ASSERT_TRUE(loadProgram("post/mssao_copy") != nullptr);
+
+    // Levels declared elsewhere without their blur targets.
+    for (int i = 0; i < 3; ++i)
+    {
+        std::string level = getMSSAOLevelName(i);
+        int w = WIDTH >> (i + 1), h = HEIGHT >> (i + 1);
+        Reference<Texture> normalDepth = posttest::makeTexture(w, h, PF_RGBA_FP32, nullptr, false);
+        Reference<Texture> ssao = posttest::makeTexture(w, h, PF_RGBA_FP32, nullptr, false);
+        TextureRegistry::add(level + "_normal_depth", normalDepth);
+        TextureRegistry::add(level + "_ssao", ssao);
+        FramebufferRegistry::add(level, posttest::makeTarget(normalDepth));
+        FramebufferRegistry::add(level + "_ssao", posttest::makeTarget(ssao));
+    }
+    clearLog();
+    EXPECT_FALSE(initiate(engine));
+    EXPECT_TRUE(logContains("MSSAOEngine::initiate() unable to find framebuffer mssao_3_ssao_blur")) << logText();
+}
+
+TEST_F(MSSAOEngineTest, ADestinationTooSmallForThreeLevelsFails)
+{
+    FramebufferRegistry::remove("ssao_buffer");
+    TextureRegistry::remove("ssao_buffer");
+    Reference<Texture> tiny = posttest::makeTexture(12, 12, PF_RGBA_FP16, nullptr, false);
+    FramebufferRegistry::add("ssao_buffer", posttest::makeTarget(tiny));
+    Reference<MSSAOEngine> engine;
+    EXPECT_FALSE(initiate(engine));
+    EXPECT_TRUE(logContains("unable to find framebuffer mssao_3_ssao")) << logText();
+    engine->terminate();
+}
+}
