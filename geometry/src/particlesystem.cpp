@@ -2,6 +2,7 @@
 
 #include "core/streamhelpers.h"
 #include "core/logger.h"
+#include "math/mathutil.h"
 #include "rend/bufferiterator.h"
 
 #include <cstring>
@@ -24,7 +25,7 @@ void zeroParticle(ParticleSystem::Particle& particle)
 }
 }
 
-ParticleSystem::ParticleSystem() {}
+ParticleSystem::ParticleSystem() : m_bufferCapacity(0) {}
 
 ParticleSystem::~ParticleSystem() {}
 
@@ -56,12 +57,14 @@ bool ParticleSystem::createVertexBuffer(int count)
     if (!allocated)
         return false;
     m_vertexBuffer = buffer;
+    m_bufferCapacity = static_cast<unsigned int>(count);
     return true;
 }
 
 void ParticleSystem::updateVBO()
 {
-    unsigned int count = m_particles.getSize();
+    // Never past the buffer, should the array have been resized behind its back.
+    unsigned int count = min(m_particles.getSize(), m_bufferCapacity);
     if (count == 0 || m_vertexBuffer == nullptr)
         return;
     if (!m_vertexBuffer->bind())
@@ -89,6 +92,7 @@ void ParticleSystem::clear()
 {
     m_particles.clear();
     m_vertexBuffer = nullptr;
+    m_bufferCapacity = 0;
 }
 
 bool ParticleSystem::writeToStream(std::ostream& stream) const

@@ -59,4 +59,6 @@ private:
 
     Array<Particle> m_particles;
     Reference<VertexBuffer> m_vertexBuffer;
+    // Particles the vertex buffer has room for.
+    unsigned int m_bufferCapacity;
 };

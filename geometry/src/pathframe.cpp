@@ -33,8 +33,9 @@ void initialPathFrame(const Vector3<float>& p0, const Vector3<float>& p1, PathFr
     frame.tangent = normalizedOr(p1 - p0, Vector3<float>(0.0f, 0.0f, 1.0f));
     Vector3<float> reference = p1 + p0;
     Vector3<float> binormal = cross(frame.tangent, reference);
+    // No usable reference (none at all, or along the tangent): any direction across the tangent will do.
     float referenceLength2 = reference.lengthSquared();
-    if (!(binormal.lengthSquared() > MIN_SINE_SQUARED * referenceLength2) || !(referenceLength2 > 0.0f) ||
+    if (!(referenceLength2 > 0.0f) || !(binormal.lengthSquared() > MIN_SINE_SQUARED * referenceLength2) ||
         !isFinite(binormal))
         binormal = cross(frame.tangent, anyPerpendicular(frame.tangent));
     frame.binormal = normalizedOr(binormal, cross(frame.tangent, anyPerpendicular(frame.tangent)));

@@ -312,9 +312,9 @@ void BlitEngine::applyEngines(Reference<Device>& device)
     const BlitSettings& blit = m_settings.blit;
     if (m_mssaoEngine != nullptr)
     {
-        beginStage("ssao");
+        // The engine reports its own stages.
+        m_mssaoEngine->setStageObserver(m_stageObserver);
         m_mssaoEngine->apply(device, m_mssaoSamplerSets, 1);
-        endStage("ssao");
     }
     if (m_mlaaEngine != nullptr)
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "blitsettings.h"
+#include "blitstageobserver.h"
 #include "postprocessingblock.h"
 
 #include "core/object.h"
@@ -24,17 +25,6 @@ class MLAAEngine;
 class MotionBlurEngine;
 class MSSAOEngine;
 class RadialBlurEngine;
-
-// Told where each stage of a frame begins and ends (to time them); the
-// stage names are "ssao", "mlaa", "glow", "light streaks", "radial blur",
-// "dof", "motion blur" and "blit".
-class BlitStageObserver
-{
-public:
-    virtual ~BlitStageObserver() {}
-    virtual void onStageBegin(const char* stage) = 0;
-    virtual void onStageEnd(const char* stage) = 0;
-};
 
 // The post-processing chain of one part. Each frame, after the G-buffer and
 // the lights, it runs ambient occlusion (always), edge detection with MLAA

@@ -98,7 +98,7 @@ const char* getMSSAOLevelName(int index)
     return index >= 0 && index < MSSAOEngine::LEVEL_COUNT ? LEVEL_NAMES[index] : nullptr;
 }
 
-MSSAOEngine::MSSAOEngine() : m_levelCount(0), m_fieldOfView(45.0f)
+MSSAOEngine::MSSAOEngine() : m_levelCount(0), m_fieldOfView(45.0f), m_stageObserver(nullptr)
 {
     setIdentity(m_projectionMatrixInverse);
     setIdentity(m_projectionMatrix);
@@ -266,16 +266,19 @@ bool MSSAOEngine::createLevels(int width, int height)
             logger->logf("MSSAOEngine::initiate() unable to create level %s", LEVEL_NAMES[i]);
             return false;
         }
+        // The first level takes its depth from the depth buffer, at full precision.
         if (i == 0)
         {
             logger->logf("Downsample %s: normal_depth", LEVEL_NAMES[i]);
-            m_downsampleSamplerSet[i] = buildSet(builder, {{"normal_depth", named("normal_depth")}});
+            m_downsampleSamplerSet[i] = buildSet(
+                builder, {{"normal_depth", named("normal_depth")}, {"depth_buffer", named("backbuffer_depth")}});
         }
         else
         {
             logger->logf("Downsample %s_normal_depth: %s_normal_depth", LEVEL_NAMES[i], LEVEL_NAMES[i - 1]);
             m_downsampleSamplerSet[i] =
-                buildSet(builder, {{"normal_depth", named(std::string(LEVEL_NAMES[i - 1]) + "_normal_depth")}});
+                buildSet(builder, {{"normal_depth", named(std::string(LEVEL_NAMES[i - 1]) + "_normal_depth")},
+                                   {"depth_buffer", named("backbuffer_depth")}});
         }
         ++m_levelCount;
         width /= 2;
@@ -326,6 +329,7 @@ bool MSSAOEngine::setupLastPass()
     builder.setProgram(m_upsampleProgram[UPSAMPLE_COUNT - 1]);
     m_upsampleSamplerSet[UPSAMPLE_COUNT] = buildSet(builder, {{"color_buffer", named("light_accumulation")},
                                                               {"normal_depth", named("normal_depth")},
+                                                              {"depth_buffer", named("backbuffer_depth")},
                                                               {"lowres_normal_depth", named(finest + "_normal_depth")},
                                                               {"lowres_mssao", named(finest + "_ssao_blur")},
                                                               {"last_normal_depth", m_lastFrameNormalDepth},
@@ -471,6 +475,18 @@ void MSSAOEngine::setViewUniforms(Program* program, bool withRadius, int targetW
     program->setUniform1f("r", computeRadius(targetWidth));
 }
 
+void MSSAOEngine::beginStage(const char* stage)
+{
+    if (m_stageObserver != nullptr)
+        m_stageObserver->onStageBegin(stage);
+}
+
+void MSSAOEngine::endStage(const char* stage)
+{
+    if (m_stageObserver != nullptr)
+        m_stageObserver->onStageEnd(stage);
+}
+
 void MSSAOEngine::apply(Reference<Device>& device, std::vector<Reference<SamplerSet>>& /*samplerSets*/,
                         int /*numPasses*/)
 {
@@ -481,6 +497,7 @@ void MSSAOEngine::apply(Reference<Device>& device, std::vector<Reference<Sampler
     setDefaultBlendState(blend);
     device->setBlendState(blend);
 
+    beginStage("ssao downsample");
     for (int i = 0; i < m_levelCount; ++i)
     {
         const Reference<Framebuffer>& level = m_levels[i];
@@ -489,9 +506,13 @@ void MSSAOEngine::apply(Reference<Device>& device, std::vector<Reference<Sampler
         m_downsampleProgram->setUniform2f("TexelSize", 1.0f / float(2 * level->getWidth()),
                                           1.0f / float(2 * level->getHeight()));
         setViewUniforms(m_downsampleProgram.get(), false, 0);
+        m_downsampleProgram->setUniform1f("fullDepth", i == 0 ? 1.0f : 0.0f);
         finishPass(device, m_downsampleSamplerSet[i], m_downsampleVao);
     }
 
+    endStage("ssao downsample");
+
+    beginStage("ssao levels");
     for (int j = 0; j < UPSAMPLE_COUNT; ++j)
     {
         const Reference<Program>& program = m_upsampleProgram[j == 0 ? 0 : 1];
@@ -516,6 +537,9 @@ void MSSAOEngine::apply(Reference<Device>& device, std::vector<Reference<Sampler
         }
     }
 
+    endStage("ssao levels");
+
+    beginStage("ssao full size");
     const Reference<Program>& last = m_upsampleProgram[UPSAMPLE_COUNT - 1];
     const Reference<Framebuffer>& dest = m_upsampleFramebuffer[UPSAMPLE_COUNT];
     if (beginPass(device, dest, last, m_upsampleSamplerSet[UPSAMPLE_COUNT], m_upsampleVao[UPSAMPLE_COUNT - 1]))
@@ -530,9 +554,13 @@ void MSSAOEngine::apply(Reference<Device>& device, std::vector<Reference<Sampler
         finishPass(device, m_upsampleSamplerSet[UPSAMPLE_COUNT], m_upsampleVao[UPSAMPLE_COUNT - 1]);
     }
 
+    endStage("ssao full size");
+
     // This frame's result and normal-depth become the next frame's history.
+    beginStage("ssao history");
     if (beginPass(device, m_lastFrameFramebuffer, m_copyProgram, m_copySamplerSet, m_copyVao))
         finishPass(device, m_copySamplerSet, m_copyVao);
+    endStage("ssao history");
 }
 
 bool MSSAOEngine::readFromStream(std::istream& stream)

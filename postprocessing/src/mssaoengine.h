@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blitstageobserver.h"
 #include "multipassengine.h"
 #include "mssaosettings.h"
 
@@ -47,6 +48,8 @@ public:
     // view space into the previous frame's; given before every apply.
     void setMatrices(const Matrix4<float>& projection, const Matrix4<float>& projectionInverse,
                      const Matrix4<float>& previous);
+    // Told where the passes' stages begin and end; null for none.
+    void setStageObserver(BlitStageObserver* observer) { m_stageObserver = observer; }
     // Vertical field of view of the camera in degrees.
     void setFieldOfView(float fieldOfView) { m_fieldOfView = fieldOfView; }
 
@@ -91,6 +94,8 @@ private:
     void finishPass(Reference<Device>& device, const Reference<SamplerSet>& samplerSet,
                     const Reference<VertexArrayObject>& vao);
     void setViewUniforms(Program* program, bool withRadius, int targetWidth);
+    void beginStage(const char* stage);
+    void endStage(const char* stage);
 
     Reference<Framebuffer> m_levels[LEVEL_COUNT];
     int m_levelCount;
@@ -120,6 +125,7 @@ private:
     Vector2<float> m_poissonDisk[POISSON_COUNT];
     MSSAOSettings m_settings;
     float m_fieldOfView;
+    BlitStageObserver* m_stageObserver;
 };
 
 // Name of level i (0 the finest): "mssao_1", "mssao_2", "mssao_3".

@@ -59,7 +59,9 @@ expect_in_order() {
   done
 }
 
-THREADS=$(nproc)
+# The program counts the online processors, whatever this shell's affinity
+# or OMP_NUM_THREADS make nproc say.
+THREADS=$(getconf _NPROCESSORS_ONLN)
 [ "$THREADS" -lt 2 ] && THREADS=2
 
 start_and_answer Return

@@ -125,6 +125,12 @@ TEST_F(ParticleSystemTest, ZeroCountFailsAndKeepsTheOldBuffer)
     ASSERT_TRUE(system.setCount(10));
     EXPECT_NE(first, system.getVertexBuffer());
     EXPECT_EQ(480, bufferSize(*system.getVertexBuffer()));
+    // An array grown behind the system's back is uploaded only as far as the buffer goes.
+    system.getParticles().allocate(4000, 4000);
+    fill(system);
+    system.updateVBO();
+    EXPECT_EQ(0, testsupport::drainGLErrors());
+    EXPECT_EQ(9.0f, readBack(*system.getVertexBuffer(), 10)[9 * 12]);
     system.clear();
     EXPECT_EQ(0, system.getCount());
     EXPECT_EQ(nullptr, system.getVertexBuffer().get());

@@ -2,6 +2,8 @@
 // exchange their settings without a single OpenGL call (there is no context
 // here, so any call would crash).
 
+#include "logcapture.h"
+
 #include "blurengine.h"
 #include "edgedetectionengine.h"
 #include "glowengine.h"
@@ -9,6 +11,8 @@
 #include "mlaaengine.h"
 #include "motionblurengine.h"
 #include "radialblurengine.h"
+
+#include "rend/device.h"
 
 #include <gtest/gtest.h>
 
@@ -116,4 +120,39 @@ TEST(EffectEngines, EdgeCameraRangeAndStillCameraMotion)
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
             EXPECT_NEAR(r == c ? 1.0f : 0.0f, product(r, c), 1e-4f) << r << "," << c;
+}
+
+TEST(EffectEngines, AMissingProgramFailsInitiateWithItsNameAndTouchesNoOpenGL)
+{
+    testsupport::LogCapture log("missing_program");
+    struct Case
+    {
+        Reference<MultiPassEngine> engine;
+        const char* line;
+    };
+    const Case cases[] = {
+        {new BlurEngine(Reference<Program>()), "BlurEngine::initiate(): missing program \"post/blur\""},
+        {new GlowEngine(Reference<Program>()), "GlowEngine::initiate(): missing program \"post/glow\""},
+        {new LightStreaksEngine(Reference<Program>()),
+         "LightStreaksEngine::initiate(): missing program \"post/lightstreaks\""},
+        {new RadialBlurEngine(Reference<Program>()),
+         "RadialBlurEngine::initiate(): missing program \"post/radial_blur\""},
+        {new MotionBlurEngine(Reference<Program>()),
+         "MotionBlurEngine::initiate(): missing program \"post/motion_blur\""},
+        {new EdgeDetectionEngine(Reference<Program>()),
+         "EdgeDetectionEngine::initiate(): missing program \"post/edge_normals\" or \"post/edge_depth\""},
+        {new MLAAEngine(Reference<Program>()), "MLAAEngine::initiate(): missing program \"post/mlaa\""},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_FALSE(c.engine->initiate(Reference<Framebuffer>(), Reference<Framebuffer>())) << c.line;
+        EXPECT_TRUE(log.hasLine(c.line)) << c.line;
+        EXPECT_TRUE(c.engine->getVertexArrayObject() == nullptr);
+        // Applying the engine that failed draws nothing (and needs no context for it).
+        Reference<Device> noDevice;
+        std::vector<Reference<SamplerSet>> none;
+        c.engine->apply(noDevice, none, 1);
+    }
+    EXPECT_EQ(nullptr, MultiPassEngine::getSharedQuad());
+    EXPECT_FALSE(log.contains("m_program != 0"));
 }

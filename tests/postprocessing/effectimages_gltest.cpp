@@ -269,7 +269,8 @@ TEST_F(EffectImagesTest, MotionBlurLeavesAStillFrameAndSmearsAlongTheCameraMove)
     Reference<Texture> barTexture = makeImageTexture(bar, true);
     std::vector<Reference<SamplerSet>> barSets = {
         makeSamplerSet(program, {{"color_buffer", barTexture}, {"depth_buffer", depth}})};
-    lookAt(moved, Vector3<float>(5.0f, 3.0f, 20.0f), Vector3<float>(3.0f, 0.0f, 0.0f), Vector3<float>(0.0f, 1.0f, 0.0f));
+    lookAt(moved, Vector3<float>(5.0f, 3.0f, 20.0f), Vector3<float>(3.0f, 0.0f, 0.0f),
+           Vector3<float>(0.0f, 1.0f, 0.0f));
     engine->setPreviousMatrix(projection * moved);
     engine->apply(m_device, barSets, 1);
     FloatImage smeared = readColor(dest);

@@ -54,7 +54,8 @@ in vec2 uv;
 out vec4 fragColor;
 void main()
 {
-    fragColor = vec4(texture(color_buffer, uv).r + 1.0, texture(depth_buffer, uv).r, TexelSize.x * 1000.0 + TexelSize.y, 1.0);
+    float id = TexelSize.x * 1000.0 + TexelSize.y;
+    fragColor = vec4(texture(color_buffer, uv).r + 1.0, texture(depth_buffer, uv).r, id, 1.0);
 }
 )";
 
@@ -95,6 +96,7 @@ protected:
             m_device->setClearColor(Vector4<float>(0.0f, 0.0f, 0.0f, 0.0f));
             m_device->clear(CLEAR_COLOR);
         }
+        glFinish();
     }
 
     // Red, green and blue of pixel (1, 1) of a target.

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -46,6 +47,8 @@ protected:
                 p[3] = 0.9f;
             }
         TextureRegistry::add("normal_depth", posttest::makeImageTexture(normalDepth, false));
+        TextureRegistry::add("backbuffer_depth",
+                             posttest::makeDepthTexture(width, height, std::vector<float>(size_t(width) * height, 0.9f)));
         TextureRegistry::add("light_accumulation", posttest::makeImageTexture(FloatImage(width, height), false));
         Reference<Texture> ssao = posttest::makeTexture(width, height, PF_RGBA_FP16, nullptr, false);
         TextureRegistry::add("ssao_buffer", ssao);

@@ -42,11 +42,18 @@ void place(Node* node, const V3& translation, const V3& rotation)
     transform.m_flags |= TF_TRANSLATION | TF_ROTATION;
 }
 
-// Heading and pitch that turn a node's -z towards direction d.
+// Heading and pitch that turn a camera's -z towards direction d.
 V3 lookRotation(V3 d)
 {
     d.normalize();
     return V3(std::atan2(d.x, -d.z), std::asin(-d.y), 0.0f);
+}
+
+// The same for a light, which shines along its +z.
+V3 lightRotation(V3 d)
+{
+    d.normalize();
+    return V3(std::atan2(-d.x, d.z), std::asin(d.y), 0.0f);
 }
 
 void addChild(const Reference<Node>& parent, Node* child)
@@ -154,7 +161,7 @@ Reference<Scene> FrameScene::createScene()
     Light* ambient = new AmbientLight(V3(0.25f, 0.22f, 0.26f), 1.0f);
     addChild(root, ambient);
     SpotLight* spot = new SpotLight(V3(1.0f, 0.9f, 0.75f), 1.4f, 30.0f, 0.5f, 0.15f);
-    place(spot, V3(-6.0f, 9.0f, 2.0f), lookRotation(V3(6.0f, -9.0f, -3.0f)));
+    place(spot, V3(-5.0f, 8.0f, 4.0f), lightRotation(V3(5.5f, -8.0f, -4.5f)));
     spot->setCastShadows(true);
     spot->getShadowMap() = shadowBuffer->getAttachment(AT_DEPTH).texture;
     m_spot = spot;

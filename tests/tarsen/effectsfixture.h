@@ -7,7 +7,11 @@
 #include "glcontext.h"
 
 #include "core/reference.h"
+#include "pngwriter.h"
+#include "rmshwriter.h"
+
 #include "rend/device.h"
+#include "rend/mesh.h"
 #include "rend/framebuffer.h"
 #include "rend/pixelformat.h"
 #include "rend/program.h"
@@ -21,8 +25,20 @@
 namespace effectstest
 {
 Reference<Texture> makeTexture2D(int width, int height, PixelFormat format, const void* pixels, bool linear);
+// A picture (top row first) as the image loader makes it a texture: upright,
+// its top row at t = 1, filtered linearly.
+Reference<Texture> makeTextureFromImage(const ColorImage& image);
 // A framebuffer of registered textures.
 Reference<Framebuffer> makeFramebuffer(std::initializer_list<std::pair<AttachmentType, const char*>> attachments);
+
+// A mesh on the graphics processor from arrays, through the engine's own mesh
+// reader; null when the arrays do not make a mesh.
+Reference<Mesh> makeMesh(const rmshwriter::MeshSource& source);
+// A closed axis-aligned box (positions, outward normals, texture coordinates),
+// one bin of triangles.
+rmshwriter::MeshSource makeBoxSource(const Vector3<float>& centre, const Vector3<float>& halfSize);
+// A sphere of triangles with outward normals and texture coordinates, one bin.
+rmshwriter::MeshSource makeSphereSource(const Vector3<float>& centre, float radius, int rings, int segments);
 
 class EffectsTest : public testsupport::GLTest
 {
@@ -35,8 +51,11 @@ protected:
     // varyings, vertex + geometry capturing them interleaved. Null on failure.
     Reference<Program> loadProgram(const std::string& name, std::vector<const char*> varyings = {});
 
-    // RGBA floats of the bound framebuffer's colour attachment, bottom row first.
-    std::vector<float> readColor(int width, int height, GLenum attachment = GL_COLOR_ATTACHMENT0);
+    // RGBA floats of a colour attachment of the framebuffer, bottom row first.
+    std::vector<float> readColor(const Reference<Framebuffer>& framebuffer, int width, int height,
+                                 GLenum attachment = GL_COLOR_ATTACHMENT0);
+    // The first count floats of a buffer.
+    static std::vector<float> readBuffer(const Reference<VertexBuffer>& buffer, size_t count);
     // Writes RGBA floats (bottom row first, clamped to 0..1) as a PNG in the
     // test's directory; returns the path.
     std::string savePicture(const std::string& name, const std::vector<float>& rgba, int width, int height) const;

@@ -48,13 +48,7 @@ protected:
         for (const char* name : {"fuckings", "tarsen"})
         {
             ColorImage card = paintTitleCard(std::string(name) == "tarsen" ? getTarsenCard() : getFuckingsCard());
-            // Texture rows go bottom up.
-            std::vector<unsigned char> rows(card.pixels.size());
-            size_t row = size_t(card.width) * 3;
-            for (int y = 0; y < card.height; ++y)
-                std::copy(card.pixels.begin() + y * row, card.pixels.begin() + (y + 1) * row,
-                          rows.begin() + (card.height - 1 - y) * row);
-            TextureRegistry::add(name, makeTexture2D(card.width, card.height, PF_RGB_888, rows.data(), true));
+            TextureRegistry::add(name, makeTextureFromImage(card));
         }
     }
 

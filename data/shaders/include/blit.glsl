@@ -36,7 +36,7 @@ vec2 distort(vec2 coord)
     if (distortParams.x == 0.0 && distortParams.y == 0.0)
         return coord;
     float tiling = distortParams.z > 0.0 ? distortParams.z : 1.0;
-    vec2 offset = texture(distort_lut, coord * tiling).xy - 0.5;
+    vec2 offset = textureLod(distort_lut, coord * tiling, 0.0).xy - 0.5;
     return coord + offset * distortParams.xy;
 }
 
@@ -50,7 +50,7 @@ float eyeDistance(float windowDepth)
 // 0 in focus, up to DOFParams.x at and beyond the fully blurred distance.
 float blurAmount(vec2 coord)
 {
-    float distance = eyeDistance(texture(depth_buffer, coord).r);
+    float distance = eyeDistance(textureLod(depth_buffer, coord, 0.0).r);
     float range = abs(DOFParams.w) > 1.0e-4 ? DOFParams.w : 1.0e-4;
     return DOFParams.x * clamp((distance - DOFParams.y) / range, 0.0, 1.0);
 }
@@ -60,33 +60,33 @@ float blurAmount(vec2 coord)
 vec3 toneCurves(vec3 color)
 {
     vec3 c = clamp(color, 0.0, 1.0);
-    return vec3(texture(color_lut, vec2(c.r, 0.5)).r, texture(color_lut, vec2(c.g, 0.5)).g,
-                texture(color_lut, vec2(c.b, 0.5)).b);
+    return vec3(textureLod(color_lut, vec2(c.r, 0.5), 0.0).r, textureLod(color_lut, vec2(c.g, 0.5), 0.0).g,
+                textureLod(color_lut, vec2(c.b, 0.5), 0.0).b);
 }
 
 // The gradient's colour at the picture's brightness; brightness above 1 is kept.
 vec3 grade(vec3 color)
 {
     float luminance = max(dot(color, LUMINANCE), 0.0);
-    vec3 toned = texture(color_grad, min(luminance, 1.0)).rgb;
+    vec3 toned = textureLod(color_grad, min(luminance, 1.0), 0.0).rgb;
     return toneCurves(toned) * max(luminance, 1.0);
 }
 
 void main()
 {
     vec2 coord = distort(uv);
-    vec3 color = texture(color_buffer, coord).rgb;
+    vec3 color = textureLod(color_buffer, coord, 0.0).rgb;
 #ifdef BLIT_GLOW
-    color += texture(glow_buffer, coord).rgb;
+    color += textureLod(glow_buffer, coord, 0.0).rgb;
 #endif
 #ifdef BLIT_DOF
-    color = mix(color, texture(dof_buffer, coord).rgb, clamp(blurAmount(coord), 0.0, 1.0));
+    color = mix(color, textureLod(dof_buffer, coord, 0.0).rgb, clamp(blurAmount(coord), 0.0, 1.0));
 #endif
     if (lut_fade > 0.0)
         color = mix(color, grade(color), clamp(lut_fade, 0.0, 1.0));
     if (noiseParams.z != 0.0)
     {
-        float grain = texture(noise_lut, gl_FragCoord.xy * invViewport + noiseParams.xy).r - 0.5;
+        float grain = textureLod(noise_lut, gl_FragCoord.xy * invViewport + noiseParams.xy, 0.0).r - 0.5;
         color += vec3(grain * noiseParams.z);
     }
     float gamma = gammaParams.y > 0.0 ? gammaParams.y : 1.0;

@@ -31,18 +31,21 @@ float occlusion(sampler2D normalDepth, vec2 coord, vec3 p, vec3 n)
     float sum = 0.0;
     for (int k = 0; k < 16; ++k)
     {
-        vec2 sampleCoord = coord + poissonDisk[k] * radius * TexelSize;
-        float sampleDepth = decodeDepth(texture(normalDepth, sampleCoord));
+        // At the centre of the texel it reads, where its position is rebuilt.
+        vec2 sampleCoord = (floor((coord / TexelSize) + poissonDisk[k] * radius) + 0.5) * TexelSize;
+        float sampleDepth = decodeDepth(textureLod(normalDepth, sampleCoord, 0.0));
         if (isBackgroundDepth(sampleDepth))
             continue;
         vec3 v = viewPosition(sampleCoord, sampleDepth) - p;
         float distanceSqr = dot(v, v);
         if (distanceSqr >= dMaxSqr || distanceSqr < 1.0e-8)
             continue;
-        float facing = max(dot(n, v) * inversesqrt(distanceSqr) - 0.1, 0.0);
+        // Samples close to the surface's own plane do not count: a level's
+        // depth stands for several pixels and is not exactly planar.
+        float facing = max(dot(n, v) * inversesqrt(distanceSqr) - 0.25, 0.0);
         sum += facing * (1.0 - distanceSqr / dMaxSqr);
     }
-    return clamp(sum / 16.0 * 1.5, 0.0, 1.0);
+    return clamp(sum / 16.0 * 2.5, 0.0, 1.0);
 }
 
 // How much a coarser sample with normal-depth other stands for the surface
@@ -50,7 +53,10 @@ float occlusion(sampler2D normalDepth, vec2 coord, vec3 p, vec3 n)
 float similarity(float dp, vec3 n, vec4 other)
 {
     float depthWeight = 1.0 / (1.0e-4 + abs(dp - decodeDepth(other)) * 400.0);
-    float normalWeight = pow(max(dot(n, decodeNormal(other)), 0.0), 8.0);
+    float normalWeight = max(dot(n, decodeNormal(other)), 0.0);
+    normalWeight *= normalWeight;
+    normalWeight *= normalWeight;
+    normalWeight *= normalWeight; // to the 8th: only close normals count
     return depthWeight * normalWeight;
 }
 
@@ -63,8 +69,8 @@ vec3 upsample(sampler2D lowNormalDepth, sampler2D lowAo, vec2 coord, float dp, v
     for (int k = 0; k < 4; ++k)
     {
         vec2 sampleCoord = coord + offsets[k] * texel * 0.5;
-        float w = similarity(dp, n, texture(lowNormalDepth, sampleCoord));
-        sum += texture(lowAo, sampleCoord).rgb * w;
+        float w = similarity(dp, n, textureLod(lowNormalDepth, sampleCoord, 0.0));
+        sum += textureLod(lowAo, sampleCoord, 0.0).rgb * w;
         weights += w;
     }
     return weights > 1.0e-6 ? sum / weights : vec3(0.0);

@@ -13,7 +13,7 @@ layout(location = 0) out vec4 fragColor;
 
 void main()
 {
-    vec4 nd = texture(normal_depth, uv);
+    vec4 nd = textureLod(normal_depth, uv, 0.0);
     float depth = decodeDepth(nd);
     if (isBackgroundDepth(depth))
     {

@@ -15,7 +15,7 @@ layout(location = 0) out vec4 fragColor;
 
 void main()
 {
-    vec4 nd = texture(normal_depth, uv);
+    vec4 nd = textureLod(normal_depth, uv, 0.0);
     float depth = decodeDepth(nd);
     vec3 n = decodeNormal(nd);
     vec3 sum = vec3(0.0);
@@ -23,11 +23,12 @@ void main()
     for (int k = 0; k < 9; ++k)
     {
         vec2 coord = uv + offsets[k].xy * TexelSize;
-        vec4 other = texture(normal_depth, coord);
-        float w = offsets[k].z * pow(max(dot(n, decodeNormal(other)), 0.0), 4.0) /
-                  (1.0 + abs(depth - decodeDepth(other)) * 1000.0);
-        sum += texture(ao, coord).rgb * w;
+        vec4 other = textureLod(normal_depth, coord, 0.0);
+        float facing = max(dot(n, decodeNormal(other)), 0.0);
+        facing *= facing;
+        float w = offsets[k].z * facing * facing / (1.0 + abs(depth - decodeDepth(other)) * 1000.0);
+        sum += textureLod(ao, coord, 0.0).rgb * w;
         weights += w;
     }
-    fragColor = vec4(weights > 1.0e-6 ? sum / weights : texture(ao, uv).rgb, 1.0);
+    fragColor = vec4(weights > 1.0e-6 ? sum / weights : textureLod(ao, uv, 0.0).rgb, 1.0);
 }

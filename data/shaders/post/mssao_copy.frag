@@ -12,6 +12,6 @@ layout(location = 1) out vec4 normalDepthHistory;
 
 void main()
 {
-    ssaoHistory = texture(prev_ssao, uv);
-    normalDepthHistory = texture(prev_normal_depth, uv);
+    ssaoHistory = textureLod(prev_ssao, uv, 0.0);
+    normalDepthHistory = textureLod(prev_normal_depth, uv, 0.0);
 }

@@ -7,7 +7,11 @@ in vec2 uv;
 
 uniform vec2 TexelSize; // half a texel of this level
 uniform vec2 offsets[4];
+// 1 for the first level: the depth comes from the depth buffer, whose
+// precision the G-buffer's normal-depth may not keep.
+uniform float fullDepth;
 uniform sampler2D normal_depth;
+uniform sampler2D depth_buffer;
 
 layout(location = 0) out vec4 fragColor;
 
@@ -15,7 +19,12 @@ void main()
 {
     vec4 s[4];
     for (int k = 0; k < 4; ++k)
-        s[k] = texture(normal_depth, uv + offsets[k] * TexelSize * 0.5);
+    {
+        vec2 coord = uv + offsets[k] * TexelSize * 0.5;
+        s[k] = textureLod(normal_depth, coord, 0.0);
+        if (fullDepth > 0.5)
+            s[k].w = textureLod(depth_buffer, coord, 0.0).r;
+    }
     // Sort by depth (w), four elements.
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3 - i; ++j)

@@ -11,6 +11,7 @@ uniform mat4 PreviousMatrix; // this frame's view space into the previous frame'
 uniform float aoPower;
 uniform sampler2D color_buffer;
 uniform sampler2D normal_depth;
+uniform sampler2D depth_buffer; // the depth at full precision
 uniform sampler2D lowres_normal_depth;
 uniform sampler2D lowres_mssao;
 uniform sampler2D last_normal_depth;
@@ -23,9 +24,9 @@ const float HISTORY_WEIGHT = 0.5;
 
 void main()
 {
-    vec3 color = texture(color_buffer, uv).rgb;
-    vec4 nd = texture(normal_depth, uv);
-    float depth = decodeDepth(nd);
+    vec3 color = textureLod(color_buffer, uv, 0.0).rgb;
+    vec4 nd = textureLod(normal_depth, uv, 0.0);
+    float depth = textureLod(depth_buffer, uv, 0.0).r;
     if (isBackgroundDepth(depth))
     {
         fragColor = vec4(color, 1.0);
@@ -45,12 +46,12 @@ void main()
         float expectedDepth = ndc.z * 0.5 + 0.5;
         if (all(greaterThanEqual(lastCoord, vec2(0.0))) && all(lessThanEqual(lastCoord, vec2(1.0))))
         {
-            vec4 lastNormalDepth = texture(last_normal_depth, lastCoord);
+            vec4 lastNormalDepth = textureLod(last_normal_depth, lastCoord, 0.0);
             float lastDepth = decodeDepth(lastNormalDepth);
             bool sameSurface = !isBackgroundDepth(lastDepth) && abs(lastDepth - expectedDepth) < 0.002 &&
                                dot(lastNormalDepth.xyz, n) > 0.8;
             if (sameSurface)
-                visibility = mix(visibility, texture(last_ssao, lastCoord).a, HISTORY_WEIGHT);
+                visibility = mix(visibility, textureLod(last_ssao, lastCoord, 0.0).a, HISTORY_WEIGHT);
         }
     }
     fragColor = vec4(color * visibility, visibility);

@@ -1,12 +1,15 @@
 #include "io/rawmeshloader.h"
 
+#include "core/assert.h"
 #include "core/gzstream.h"
 #include "core/logger.h"
 #include "io/rmshformat.h"
+#include "rend/primitivetype.h"
 
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 namespace rmsh
 {
@@ -33,6 +36,29 @@ IndexBin* copyBins(const MeshData& data)
     IndexBin* bins = new IndexBin[data.bins.size()];
     std::memcpy(bins, data.bins.data(), data.bins.size() * sizeof(IndexBin));
     return bins;
+}
+
+// A run of indices read as a triangle list.
+struct TriangleRange
+{
+    size_t first;
+    size_t count;
+};
+
+std::vector<TriangleRange> triangleRanges(const MeshData& data)
+{
+    std::vector<TriangleRange> ranges;
+    if (data.bins.empty())
+    {
+        ranges.push_back({0, data.indexCount});
+        return ranges;
+    }
+    for (const IndexBin& bin : data.bins)
+    {
+        if (bin.primitiveType == PT_TRIANGLES)
+            ranges.push_back({static_cast<size_t>(bin.firstIndex), static_cast<size_t>(bin.indexCount)});
+    }
+    return ranges;
 }
 
 bool haveStream()
@@ -142,19 +168,28 @@ Reference<SoftwareMesh> loadSW()
 
     mesh->setIndexBins(copyBins(data), static_cast<int>(data.bins.size()));
 
-    size_t triangleCount = indices.size() / 3;
-    QV_ASSERT((triangleCount * 3) == indices.size());
+    // Triangles come from the triangle-list bins; lines and points in other
+    // bins make none. A mesh without bins is one triangle list.
+    std::vector<TriangleRange> ranges = triangleRanges(data);
+    size_t triangleCount = 0;
+    for (const TriangleRange& range : ranges)
+        triangleCount += range.count / 3;
     std::vector<SoftwareMesh::Triangle>& triangles = mesh->getTriangles();
     triangles.reserve(triangleCount);
-    for (size_t t = 0; t < triangleCount; ++t)
+    for (const TriangleRange& range : ranges)
     {
-        SoftwareMesh::Triangle triangle;
-        std::memset(&triangle, 0, sizeof triangle);
-        for (int corner = 0; corner < 3; ++corner)
-            triangle.vertices[corner] = indices[t * 3 + corner];
-        triangle.plane.setFromPoints(vertices[triangle.vertices[0]].position, vertices[triangle.vertices[1]].position,
-                                     vertices[triangle.vertices[2]].position);
-        triangles.push_back(triangle);
+        QV_ASSERT(range.count % 3 == 0);
+        for (size_t t = 0; t + 3 <= range.count; t += 3)
+        {
+            SoftwareMesh::Triangle triangle;
+            std::memset(&triangle, 0, sizeof triangle);
+            for (size_t corner = 0; corner < 3; ++corner)
+                triangle.vertices[corner] = indices[range.first + t + corner];
+            triangle.plane.setFromPoints(vertices[triangle.vertices[0]].position,
+                                         vertices[triangle.vertices[1]].position,
+                                         vertices[triangle.vertices[2]].position);
+            triangles.push_back(triangle);
+        }
     }
     return mesh;
 }

@@ -2,8 +2,9 @@
 
 #include "core/logger.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <vector>
 
@@ -11,9 +12,7 @@ namespace
 {
 const char INCLUDE_DIRECTIVE[] = "#include <";
 const size_t INCLUDE_DIRECTIVE_LENGTH = sizeof(INCLUDE_DIRECTIVE) - 1;
-// Repeated includes multiply: a few levels of files that each include the next
-// twice would otherwise grow without practical bound.
-const size_t MAX_EXPANDED_LENGTH = 64u << 20;
+const size_t READ_CHUNK = 64u << 10;
 
 struct Expansion
 {
@@ -23,6 +22,32 @@ struct Expansion
     std::string out;
 };
 
+// 1-based line of a position in text.
+size_t lineOf(const std::string& text, size_t position)
+{
+    return 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(position), '\n'));
+}
+
+void logDirective(const Expansion& e, const std::string& text, size_t directive)
+{
+    Logger::getInstance()->log("Included from " + e.chain.back() + " line " + std::to_string(lineOf(text, directive)));
+}
+
+// Appends count characters of text from position; refuses to grow the output
+// beyond the cap, since repeated includes multiply (a few levels of files
+// that each include the next twice grow without practical bound).
+bool append(Expansion& e, const std::string& text, size_t position, size_t count)
+{
+    count = std::min(count, text.size() - position);
+    if (e.out.size() + count > MAX_SHADER_SOURCE_LENGTH)
+    {
+        Logger::getInstance()->log("Shader source too large after includes: " + e.chain.front());
+        return false;
+    }
+    e.out.append(text, position, count);
+    return true;
+}
+
 bool expand(const std::string& text, Expansion& e)
 {
     size_t position = 0;
@@ -30,18 +55,23 @@ bool expand(const std::string& text, Expansion& e)
     {
         size_t directive = text.find(INCLUDE_DIRECTIVE, position);
         if (directive == std::string::npos)
-        {
-            e.out.append(text, position, std::string::npos);
-            return true;
-        }
+            return append(e, text, position, std::string::npos);
         size_t nameStart = directive + INCLUDE_DIRECTIVE_LENGTH;
         size_t close = text.find('>', nameStart);
         if (close == std::string::npos)
         {
             Logger::getInstance()->log("Shader include without '>' in: " + e.chain.back());
+            logDirective(e, text, directive);
             return false;
         }
-        std::string path = e.basePath + text.substr(nameStart, close - nameStart);
+        std::string name = text.substr(nameStart, close - nameStart);
+        if (!isIncludeNameInsideBase(name))
+        {
+            Logger::getInstance()->log("Shader include outside the shader folder: " + name);
+            logDirective(e, text, directive);
+            return false;
+        }
+        std::string path = e.basePath + name;
 
         bool cycle = static_cast<int>(e.chain.size()) > MAX_SHADER_INCLUDE_DEPTH;
         for (const std::string& open : e.chain)
@@ -49,6 +79,7 @@ bool expand(const std::string& text, Expansion& e)
         if (cycle)
         {
             Logger::getInstance()->log("Shader include cycle: " + path + " included from " + e.chain.back());
+            logDirective(e, text, directive);
             return false;
         }
 
@@ -58,34 +89,77 @@ bool expand(const std::string& text, Expansion& e)
         if (cached->second.empty())
         {
             Logger::getInstance()->log("Unable to open shader include: " + path);
+            logDirective(e, text, directive);
             return false;
         }
 
-        e.out.append(text, position, directive - position);
+        if (!append(e, text, position, directive - position))
+            return false;
         e.chain.push_back(path);
         bool ok = expand(cached->second, e);
         e.chain.pop_back();
         if (!ok)
             return false;
-        if (e.out.size() > MAX_EXPANDED_LENGTH)
-        {
-            Logger::getInstance()->log("Shader source too large after includes: " + e.chain.front());
-            return false;
-        }
         position = close + 1;
     }
 }
 }
 
+bool isIncludeNameInsideBase(const std::string& name)
+{
+    if (!name.empty() && name[0] == '/')
+        return false;
+    int depth = 0;
+    size_t start = 0;
+    while (start <= name.size())
+    {
+        size_t slash = name.find('/', start);
+        if (slash == std::string::npos)
+            slash = name.size();
+        std::string part = name.substr(start, slash - start);
+        if (part == "..")
+        {
+            if (--depth < 0)
+                return false;
+        }
+        else if (!part.empty() && part != ".")
+            ++depth;
+        start = slash + 1;
+    }
+    return true;
+}
+
 std::string readShaderFile(const std::string& path)
 {
+    // Only regular files: a directory fails on read, a device or a pipe may
+    // never end or block the open itself.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return std::string();
     std::ifstream file(path, std::ios::in | std::ios::binary);
     if (!file)
         return std::string();
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    size_t nul = text.find('\0');
-    if (nul != std::string::npos)
-        text.resize(nul);
+    std::string text;
+    std::vector<char> chunk(READ_CHUNK);
+    for (;;)
+    {
+        file.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        size_t got = static_cast<size_t>(file.gcount());
+        if (got == 0)
+            break;
+        const char* end = std::find(chunk.data(), chunk.data() + got, '\0');
+        text.append(chunk.data(), static_cast<size_t>(end - chunk.data()));
+        if (text.size() > MAX_SHADER_SOURCE_LENGTH)
+        {
+            Logger::getInstance()->log("Shader file too large: " + path);
+            return std::string();
+        }
+        if (end != chunk.data() + got || !file)
+            break;
+    }
+    // A read error part way (the stream reports it instead of throwing) keeps nothing.
+    if (file.bad())
+        return std::string();
     return text;
 }
 

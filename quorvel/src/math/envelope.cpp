@@ -19,9 +19,9 @@ float spanScale(float t0, float t1, float tOther0, float tOther1)
 }
 
 // Whole periods as an int; 0 where the float has no integer meaning.
-int toPeriods(float x)
+int toPeriods(double x)
 {
-    if (!std::isfinite(x) || x > float(INT_MAX / 2) || x < -float(INT_MAX / 2))
+    if (!std::isfinite(x) || x > double(INT_MAX / 2) || x < -double(INT_MAX / 2))
         return 0;
     return static_cast<int>(x);
 }
@@ -249,8 +249,20 @@ float Envelope::wrapTime(float v, float lo, float hi, int& periods)
         periods = 0;
         return lo;
     }
-    float w = v - std::floor((v - lo) / r) * r;
-    periods = -toPeriods(std::trunc((w - v) / r + (w > v ? 0.5f : -0.5f)));
+    // Whole periods between lo and v, in double so that times many periods
+    // away still land near the right place.
+    double k = std::floor((double(v) - double(lo)) / double(r));
+    float w = static_cast<float>(double(v) - k * double(r));
+    periods = toPeriods(k);
+    // Rounding may still leave the result a hair outside the range; the
+    // wrapped time of a finite v always lies in [lo, hi] (NaN stays NaN).
+    if (r > 0.0f)
+    {
+        if (w < lo)
+            w = lo;
+        else if (w > hi)
+            w = hi;
+    }
     return w;
 }
 

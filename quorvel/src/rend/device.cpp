@@ -493,13 +493,16 @@ void Device::setBlendState(const BlendState& s)
     BlendState& c = m_blendState;
     if (s.drawBufferMask != c.drawBufferMask)
     {
+        // The changed buffers are the bits of the exclusive or. (Comparing the
+        // two bit tests as bools instead is folded wrongly by GCC 12 at -O2:
+        // buffers that only the new mask has were never switched on.)
+        const unsigned changed = static_cast<unsigned>(s.drawBufferMask ^ c.drawBufferMask);
         for (GLuint i = 0; i < 4; ++i)
         {
-            bool now = (s.drawBufferMask & (1 << i)) != 0;
-            bool before = (c.drawBufferMask & (1 << i)) != 0;
-            if (now == before)
+            const unsigned bit = 1u << i;
+            if (!(changed & bit))
                 continue;
-            if (now)
+            if (static_cast<unsigned>(s.drawBufferMask) & bit)
                 glEnablei(GL_BLEND, i);
             else
                 glDisablei(GL_BLEND, i);

@@ -39,6 +39,7 @@ public:
     int getCurrent() const { return m_current; }
     // The arrays of the current buffer, built for "cubify/draw".
     Reference<VertexArrayObject>& getVertexArrayObject() { return m_buffers.getVertexArrayObject(m_current); }
+    const Reference<VertexBuffer>& getVertexBuffer() const { return m_buffers.getBuffer(m_current); }
     const Reference<Program>& getDrawProgram() const { return m_drawProgram; }
 
 private:

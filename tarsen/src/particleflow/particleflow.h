@@ -44,6 +44,8 @@ public:
     // The arrays of the buffer holding the live particles, built for "xform/update".
     Reference<VertexArrayObject>& getVertexArrayObject() { return m_buffers.getVertexArrayObject(m_current); }
     const Reference<VertexBuffer>& getVertexBuffer() const { return m_buffers.getBuffer(m_current); }
+    // Buffer 0 or 1, whichever is current.
+    const Reference<VertexBuffer>& getVertexBuffer(int index) const { return m_buffers.getBuffer(index); }
     // True when the program may draw the flow's arrays: its inputs sit where
     // the arrays feed them.
     static bool canDrawWith(const Reference<Program>& program);

@@ -109,10 +109,15 @@ TEST_F(LoggerTest, NonBreakingAssertionWritesTheCallStack)
     assertionFailed("f.cpp", "F::g", 7, "x", false);
     std::vector<std::string> got = lines();
     ASSERT_GT(got.size(), 3u);
+    EXPECT_EQ("f.cpp : F::g +7", got[0]);
+    EXPECT_EQ("\tx", got[1]);
+    // The stack leads back to the code that reported the failure: its frame
+    // is named after the record. (The handler's own frames are the
+    // optimiser's to inline or fold into a tail call.)
     bool named = false;
-    for (const std::string& line : got)
-        named = named || line.find("assertionFailed") != std::string::npos;
-    EXPECT_TRUE(named);
+    for (size_t i = 2; i < got.size(); ++i)
+        named = named || got[i].find("NonBreakingAssertionWritesTheCallStack") != std::string::npos;
+    EXPECT_TRUE(named) << testsupport::readFile(m_path);
 }
 
 TEST(QualifiedFunctionName, StripsReturnTypeAndArguments)

@@ -224,6 +224,54 @@ TEST_F(RawMeshLoaderTest, SoftwareMeshWidensIndicesAndReordersAttributes)
     EXPECT_FALSE(logContains(" : GL_"));
 }
 
+TEST_F(RawMeshLoaderTest, SoftwareMeshTrianglesComeFromTriangleBinsOnly)
+{
+    // Valid meshes whose line and point bins leave the index count off a
+    // multiple of three, or put triangles after other primitives.
+    struct Case
+    {
+        const char* name;
+        std::vector<uint32_t> indices;
+        std::vector<std::pair<int, int>> bins; // first index, index count
+        std::vector<int> types;
+        std::vector<uint32_t> triangleCorners;
+    };
+    const Case cases[] = {
+        {"line_first", {1, 3, 0, 1, 2, 0, 2, 3}, {{0, 2}, {2, 6}}, {PT_LINES, PT_TRIANGLES}, {0, 1, 2, 0, 2, 3}},
+        {"point_last", {0, 1, 2, 0, 2, 3, 1}, {{0, 6}, {6, 1}}, {PT_TRIANGLES, PT_POINTS}, {0, 1, 2, 0, 2, 3}},
+        {"lines_between", {0, 1, 2, 1, 3, 2, 3, 0, 2, 3, 0},
+         {{0, 3}, {3, 2}, {5, 3}, {8, 3}},
+         {PT_TRIANGLES, PT_LINES, PT_LINE_STRIP, PT_TRIANGLES},
+         {0, 1, 2, 2, 3, 0}},
+        {"lines_only", {0, 1, 1, 2, 2, 3, 3, 0}, {{0, 8}}, {PT_LINES}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        rmshwriter::MeshSource source;
+        source.positions = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+        source.indices = c.indices;
+        for (size_t b = 0; b < c.bins.size(); ++b)
+            source.bins.push_back(rmshwriter::makeIndexBin(source.indices, c.bins[b].first, c.bins[b].second, c.types[b]));
+        std::istringstream stream(rmshwriter::serialize(build(source)));
+        rmsh::setStream(&stream);
+        Reference<SoftwareMesh> soft = rmsh::loadSW();
+        rmsh::clearStream();
+        ASSERT_NE(nullptr, soft.get()) << c.name;
+        EXPECT_EQ(c.indices, soft->getIndices()) << c.name;
+        EXPECT_EQ(static_cast<int>(c.bins.size()), soft->getIndexBinCount()) << c.name;
+        std::vector<uint32_t> corners;
+        for (const SoftwareMesh::Triangle& triangle : soft->getTriangles())
+        {
+            corners.insert(corners.end(), triangle.vertices, triangle.vertices + 3);
+            EXPECT_FLOAT_EQ(1.0f, triangle.plane.c) << c.name;
+        }
+        EXPECT_EQ(c.triangleCorners, corners) << c.name;
+    }
+    // No assertion fires on any of these valid meshes.
+    EXPECT_FALSE(logContains("rawmeshloader.cpp")) << logText();
+    EXPECT_FALSE(logContains("Invalid")) << logText();
+}
+
 TEST_F(RawMeshLoaderTest, SoftwareMeshKeepsWhatCameBeforeAFault)
 {
     rmsh::MeshData mesh = build(fullSource());

@@ -145,3 +145,79 @@ TEST_F(ShaderSourceTest, ReadingStopsAtTheFirstNul)
     EXPECT_EQ("abc", readShaderFile(m_dir + "nul.glsl"));
     EXPECT_EQ("", readShaderFile(m_dir + "missing.glsl"));
 }
+
+TEST_F(ShaderSourceTest, IncludeNamingADirectoryFailsLikeAMissingInclude)
+{
+    std::filesystem::create_directories(m_dir + "include");
+    for (const std::string name : {"", ".", "include/", "include"})
+    {
+        std::string out = "untouched";
+        EXPECT_FALSE(expand("void f();\n#include <" + name + ">\n", out)) << name;
+        EXPECT_EQ("untouched", out) << name;
+        EXPECT_TRUE(m_log.hasLine("Unable to open shader include: " + m_dir + name)) << name;
+    }
+    EXPECT_TRUE(m_log.hasLine("Included from main.vert line 2"));
+    EXPECT_EQ("", readShaderFile(m_dir));
+    EXPECT_EQ("", readShaderFile(m_dir + "include"));
+}
+
+TEST_F(ShaderSourceTest, FailingIncludeNamesTheIncludingFileAndLine)
+{
+    write("mid.glsl", "a\nb\n\n#include <nothere.glsl>");
+    std::string out;
+    EXPECT_FALSE(expand("#include <mid.glsl>", out));
+    EXPECT_TRUE(m_log.hasLine("Unable to open shader include: " + m_dir + "nothere.glsl"));
+    EXPECT_TRUE(m_log.hasLine("Included from " + m_dir + "mid.glsl line 4"));
+}
+
+TEST_F(ShaderSourceTest, IncludeNamesStayInsideTheBaseFolder)
+{
+    std::string climbToDevZero;
+    for (int i = 0; i < 40; ++i)
+        climbToDevZero += "../";
+    climbToDevZero += "dev/zero";
+    for (const std::string& name : {std::string("/dev/zero"), std::string("/etc/hostname"), std::string("../x.glsl"),
+                                   std::string("sub/../../x.glsl"), std::string("./../x.glsl"), climbToDevZero})
+    {
+        std::string out = "untouched";
+        EXPECT_FALSE(expand("#include <" + name + ">", out)) << name;
+        EXPECT_EQ("untouched", out) << name;
+        EXPECT_TRUE(m_log.hasLine("Shader include outside the shader folder: " + name)) << name;
+        EXPECT_FALSE(isIncludeNameInsideBase(name)) << name;
+    }
+    EXPECT_TRUE(m_log.hasLine("Included from main.vert line 1"));
+
+    // Names that wander about but end inside still work.
+    std::filesystem::create_directories(m_dir + "sub");
+    write("b.glsl", "B");
+    for (const std::string name : {"./b.glsl", "sub/../b.glsl", "sub//..//b.glsl", "sub/./../sub/../b.glsl"})
+    {
+        std::string out;
+        ASSERT_TRUE(expand("#include <" + name + ">", out)) << name;
+        EXPECT_EQ("B", out) << name;
+        EXPECT_TRUE(isIncludeNameInsideBase(name)) << name;
+    }
+}
+
+TEST_F(ShaderSourceTest, EndlessAndOversizedFilesAreNotReadWhole)
+{
+    // Devices are not regular files: refused before anything is read.
+    EXPECT_EQ("", readShaderFile("/dev/zero"));
+    EXPECT_EQ("", readShaderFile("/dev/urandom"));
+
+    // A regular file one character over the cap is refused, one at the cap is read.
+    std::string big(MAX_SHADER_SOURCE_LENGTH, 'x');
+    write("atcap.glsl", big);
+    EXPECT_EQ(MAX_SHADER_SOURCE_LENGTH, readShaderFile(m_dir + "atcap.glsl").size());
+    std::filesystem::remove(m_dir + "atcap.glsl");
+    big += 'x';
+    write("overcap.glsl", big);
+    big.clear();
+    big.shrink_to_fit();
+    EXPECT_EQ("", readShaderFile(m_dir + "overcap.glsl"));
+    EXPECT_TRUE(m_log.hasLine("Shader file too large: " + m_dir + "overcap.glsl"));
+    std::string out;
+    EXPECT_FALSE(expand("#include <overcap.glsl>", out));
+    EXPECT_TRUE(m_log.hasLine("Unable to open shader include: " + m_dir + "overcap.glsl"));
+    std::filesystem::remove(m_dir + "overcap.glsl");
+}

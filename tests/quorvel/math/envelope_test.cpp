@@ -1,5 +1,6 @@
 #include "core/logger.h"
 #include "math/envelope.h"
+#include "logcapture.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +133,52 @@ TEST(EnvelopeTest, WrapTimeCountsPeriods)
     // No integer meaning: no periods (and no undefined conversion).
     Envelope::wrapTime(INFINITY, 0, 10, n);
     EXPECT_EQ(0, n);
+}
+
+TEST(EnvelopeTest, WrappedTimesStayInsideTheKeyRange)
+{
+    // Key times that floats cannot hold exactly: wrapping used to land a hair
+    // below the first key, which the range checks of evaluate reported.
+    testsupport::LogCapture log("envelopewrap");
+    const float starts[] = {0.1f, -0.3f, 1.7f, 2.35f, -12.9f};
+    const float lengths[] = {0.3f, 0.7f, 1.1f, 0.05f, 3.3f};
+    int outside = 0;
+    for (float lo : starts)
+    {
+        for (float length : lengths)
+        {
+            float hi = lo + length;
+            Reference<Envelope> env = new Envelope();
+            env->addKey(EnvelopeKey::createLinear(0.0f, lo));
+            env->addKey(EnvelopeKey::createLinear(1.0f, hi));
+            for (int i = 1; i <= 1500; ++i)
+            {
+                float step = length * 0.37f * float(i);
+                for (float v : {lo - step, hi + step, lo - 1e7f * float(i), hi + 1e7f * float(i)})
+                {
+                    int periods = 0;
+                    float w = Envelope::wrapTime(v, lo, hi, periods);
+                    outside += !(w >= lo && w <= hi);
+                    for (int behavior : {Envelope::EB_REPEAT, Envelope::EB_OFFSET_REPEAT})
+                    {
+                        env->setBehaviors(behavior, behavior);
+                        float value = env->evaluate(v);
+                        EXPECT_TRUE(std::isfinite(value)) << lo << " " << hi << " " << v;
+                        if (behavior == Envelope::EB_REPEAT)
+                            outside += !(value >= 0.0f && value <= 1.0f);
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(0, outside);
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+
+    // A time that is no time at all still breaks the precondition.
+    Reference<Envelope> env = linearRamp(0.1f, 0.8f);
+    env->setBehaviors(Envelope::EB_REPEAT, Envelope::EB_OFFSET_REPEAT);
+    env->evaluate(-INFINITY);
+    EXPECT_TRUE(log.contains("fTime >= startKey->m_time"));
 }
 
 TEST(EnvelopeTest, ExactKeyTimesReturnTheKeyValue)

@@ -161,6 +161,35 @@ TEST_F(DeviceTest, IndexedDrawStartsAtTheIndexOffset)
     EXPECT_EQ("", logText());
 }
 
+TEST_F(DeviceTest, DrawBufferBlendMaskSwitchesExactlyTheChangedBuffers)
+{
+    GLCallLog calls;
+    BlendState blend;
+    setDefaultBlendState(blend);
+    struct Step
+    {
+        int mask;
+        std::vector<std::string> calls;
+    };
+    const Step steps[] = {
+        {0x1, {"glEnablei"}},
+        {0xa, {"glDisablei", "glEnablei", "glEnablei"}},
+        {0xa, {}},
+        {0x6, {"glEnablei", "glDisablei"}},
+        {0x0, {"glDisablei", "glDisablei"}},
+    };
+    for (const Step& step : steps)
+    {
+        blend.drawBufferMask = step.mask;
+        m_device->setBlendState(blend);
+        EXPECT_EQ(step.calls, calls.take()) << step.mask;
+        EXPECT_EQ(step.mask, m_device->getBlendState().drawBufferMask);
+        for (GLuint i = 0; i < 4; ++i)
+            EXPECT_EQ((step.mask >> i) & 1, int(glIsEnabledi(GL_BLEND, i))) << step.mask << " buffer " << i;
+    }
+    EXPECT_EQ("", logText());
+}
+
 TEST_F(DeviceTest, RedundantStateChangesReachNoOpenGLCall)
 {
     GLCallLog calls;
