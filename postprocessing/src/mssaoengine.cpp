@@ -120,13 +120,9 @@ void MSSAOEngine::fillTables()
     m_offsets[1] = Vector2<float>(1.0f, 1.0f);
     m_offsets[2] = Vector2<float>(-1.0f, -1.0f);
     m_offsets[3] = Vector2<float>(1.0f, -1.0f);
-    int blurIndex = 0;
-    for (int y = -1; y <= 1; ++y)
-        for (int x = -1; x <= 1; ++x)
-        {
-            QV_ASSERT(blurIndex <= 9);
-            m_blurOffsets[blurIndex++] = Vector3<float>(float(x), float(y), BLUR_WEIGHTS[y + 1][x + 1]);
-        }
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            m_blurOffsets[y * 3 + x] = Vector3<float>(float(x - 1), float(y - 1), BLUR_WEIGHTS[y][x]);
 }
 
 bool MSSAOEngine::findPrograms()
