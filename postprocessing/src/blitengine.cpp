@@ -19,9 +19,6 @@
 
 namespace
 {
-// Four 2D vertices of a triangle strip over the unit square.
-const float blitVertices[8] = {1.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f};
-
 // The sets of a multi-pass engine with one "tex" sampler: the colour source,
 // the temp framebuffer's texture, the destination's texture.
 std::vector<Reference<SamplerSet>> buildTexSets(const Reference<Program>& program, const std::string& colorSource,
@@ -59,7 +56,7 @@ void terminateEngine(Reference<Engine>& engine, std::vector<Reference<SamplerSet
 }
 }
 
-VertexBuffer* BlitEngine::s_blitQuad = nullptr;
+SharedQuad BlitEngine::s_blitQuad;
 
 BlitEngine::BlitEngine() : m_blitProgramIndex(0), m_width(0), m_height(0), m_random(BLIT_NOISE_SEED), m_stageObserver(nullptr)
 {
@@ -111,42 +108,15 @@ void BlitEngine::nextNoiseOffset(float& x, float& y)
     y = m_random.nextFloat();
 }
 
-bool BlitEngine::createSharedQuad()
-{
-    Reference<VertexBuffer> quad(new VertexBuffer());
-    quad->setStride(8);
-    quad->addAttribute(VS_POSITION, 0, 2);
-    if (!quad->create())
-        return false;
-    quad->bind();
-    bool filled = quad->bufferData(sizeof(blitVertices), blitVertices, BU_STATIC_DRAW);
-    quad->unbind();
-    if (!filled)
-        return false;
-    s_blitQuad = quad.get();
-    s_blitQuad->retain();
-    return true;
-}
-
 void BlitEngine::releaseQuadReference()
 {
     m_vbo = nullptr;
-    if (s_blitQuad != nullptr && s_blitQuad->getReferenceCount() == 1)
-    {
-        VertexBuffer* quad = s_blitQuad;
-        s_blitQuad = nullptr;
-        quad->release();
-    }
+    s_blitQuad.releaseUnused();
 }
 
 void BlitEngine::releaseSharedQuad()
 {
-    if (s_blitQuad == nullptr)
-        return;
-    VertexBuffer* quad = s_blitQuad;
-    s_blitQuad = nullptr;
-    quad->destroy();
-    quad->release();
+    s_blitQuad.destroy();
 }
 
 bool BlitEngine::initiate(bool deferred, bool ssao, bool mlaa, int width, int height, const std::string& gradient)
@@ -169,12 +139,13 @@ bool BlitEngine::initiate(bool deferred, bool ssao, bool mlaa, int width, int he
         return false;
     pushEngineSettings();
 
-    if (s_blitQuad == nullptr && !createSharedQuad())
+    VertexBuffer* quad = s_blitQuad.acquire();
+    if (quad == nullptr)
     {
         Logger::getInstance()->log("BlitEngine::initiate() unable to create the blit quad");
         return false;
     }
-    m_vbo = s_blitQuad;
+    m_vbo = quad;
     return initiateBlit(colorSource, gradient);
 }
 

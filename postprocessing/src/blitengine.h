@@ -3,6 +3,7 @@
 #include "blitsettings.h"
 #include "blitstageobserver.h"
 #include "postprocessingblock.h"
+#include "sharedquad.h"
 
 #include "core/object.h"
 #include "core/reference.h"
@@ -96,7 +97,7 @@ public:
 
     // The blit quad is shared by every chain of the process; it must go
     // before the OpenGL context does.
-    static VertexBuffer* getSharedQuad() { return s_blitQuad; }
+    static VertexBuffer* getSharedQuad() { return s_blitQuad.get(); }
     // Null for none; the observer outlives its use.
     void setStageObserver(BlitStageObserver* observer) { m_stageObserver = observer; }
     static void releaseSharedQuad();
@@ -107,7 +108,6 @@ private:
     void applyEngines(Reference<Device>& device);
     void drawBlit(Reference<Device>& device);
     void pushEngineSettings();
-    static bool createSharedQuad();
     void releaseQuadReference();
     void beginStage(const char* stage);
     void endStage(const char* stage);
@@ -141,7 +141,7 @@ private:
     RandomGenerator m_random;
     BlitStageObserver* m_stageObserver;
 
-    static VertexBuffer* s_blitQuad;
+    static SharedQuad s_blitQuad;
 };
 
 // Seed of every chain's grain sequence.

@@ -24,9 +24,7 @@ void BlurEngine::apply(Reference<Device>& device, std::vector<Reference<SamplerS
     QV_ASSERT(3 == samplerSets.size());
     if (device == nullptr)
         return;
-    BlendState blend;
-    setDefaultBlendState(blend);
-    device->setBlendState(blend);
+    setDefaultBlend(device);
 
     float tx, ty, dx, dy; // texel sizes of the temp and the destination
     getTexelSize(m_temp, tx, ty);

@@ -35,16 +35,9 @@ void EdgeDetectionEngine::apply(Reference<Device>& device, std::vector<Reference
     QV_ASSERT(1 == samplerSets.size());
     if (device == nullptr || numPasses < 1)
         return;
-    BlendState blend;
-    setDefaultBlendState(blend);
-    device->setBlendState(blend);
-
-    Reference<SamplerSet> samplerSet = samplerSetAt(samplerSets, 0);
-    if (!beginPass(device, m_dest, m_edgeProgram, samplerSet))
+    Reference<SamplerSet> samplerSet = beginSinglePass(device, samplerSets, m_edgeProgram);
+    if (samplerSet == nullptr)
         return;
-    float dx, dy;
-    getTexelSize(m_dest, dx, dy);
-    m_edgeProgram->setUniform2f("TexelSize", dx, dy);
     m_edgeProgram->setUniform3f("CameraRange", m_cameraRange.x, m_cameraRange.y, m_cameraRange.z);
     finishPass(device, samplerSet);
 }

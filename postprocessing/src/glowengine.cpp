@@ -28,34 +28,20 @@ void GlowEngine::apply(Reference<Device>& device, std::vector<Reference<SamplerS
     QV_ASSERT(3 == samplerSets.size());
     if (device == nullptr)
         return;
-    BlendState blend;
-    setDefaultBlendState(blend);
-    device->setBlendState(blend);
+    setDefaultBlend(device);
 
     float tx, ty, dx, dy; // texel sizes of the temp and the destination
     getTexelSize(m_temp, tx, ty);
     getTexelSize(m_dest, dx, dy);
-    size_t source = 0;
-    Vector4<float> color = m_color;
-    for (int pass = 0; pass < numPasses; ++pass)
-    {
-        Reference<SamplerSet> horizontal = samplerSetAt(samplerSets, source);
-        if (beginPass(device, m_temp, m_glowProgram, horizontal))
-        {
-            m_glowProgram->setUniform2f("TexelSize", tx, 0.0f);
-            m_glowProgram->setUniform4fv("color", 1, &color.x);
-            finishPass(device, horizontal);
-        }
-        source = 2;
-        color.set(0.0f, 0.0f, 0.0f, 1.0f);
-        Reference<SamplerSet> vertical = samplerSetAt(samplerSets, 1);
-        if (beginPass(device, m_dest, m_glowProgram, vertical))
-        {
+    // The first draw bright-passes with m_color, every later one passes through.
+    applySeparable(device, samplerSets, m_glowProgram, numPasses, [&](bool firstDraw, bool toDest) {
+        Vector4<float> color = firstDraw ? m_color : Vector4<float>(0.0f, 0.0f, 0.0f, 1.0f);
+        if (toDest)
             m_glowProgram->setUniform2f("TexelSize", 0.0f, dy);
-            m_glowProgram->setUniform4fv("color", 1, &color.x);
-            finishPass(device, vertical);
-        }
-    }
+        else
+            m_glowProgram->setUniform2f("TexelSize", tx, 0.0f);
+        m_glowProgram->setUniform4fv("color", 1, &color.x);
+    });
 }
 
 GlowSettings GlowEngine::getSettings() const

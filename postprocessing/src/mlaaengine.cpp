@@ -24,16 +24,9 @@ void MLAAEngine::apply(Reference<Device>& device, std::vector<Reference<SamplerS
     QV_ASSERT(1 == samplerSets.size());
     if (device == nullptr || numPasses < 1)
         return;
-    BlendState blend;
-    setDefaultBlendState(blend);
-    device->setBlendState(blend);
-
-    Reference<SamplerSet> samplerSet = samplerSetAt(samplerSets, 0);
-    if (!beginPass(device, m_dest, m_mlaaProgram, samplerSet))
+    Reference<SamplerSet> samplerSet = beginSinglePass(device, samplerSets, m_mlaaProgram);
+    if (samplerSet == nullptr)
         return;
-    float dx, dy;
-    getTexelSize(m_dest, dx, dy);
-    m_mlaaProgram->setUniform2f("TexelSize", dx, dy);
     finishPass(device, samplerSet);
 }
 

@@ -50,9 +50,7 @@ void MotionBlurEngine::apply(Reference<Device>& device, std::vector<Reference<Sa
         requireSamplerSet(samplerSets, 0, "MotionBlurEngine::apply", "samplerSets[0] != 0");
     if (device == nullptr || numPasses < 1)
         return;
-    BlendState blend;
-    setDefaultBlendState(blend);
-    device->setBlendState(blend);
+    setDefaultBlend(device);
 
     if (!beginPass(device, m_dest, m_blurProgram, samplerSet))
         return;

@@ -489,9 +489,7 @@ void MSSAOEngine::apply(Reference<Device>& device, std::vector<Reference<Sampler
     QV_ASSERT(device != 0);
     if (device == nullptr)
         return;
-    BlendState blend;
-    setDefaultBlendState(blend);
-    device->setBlendState(blend);
+    setDefaultBlend(device);
 
     beginStage("ssao downsample");
     for (int i = 0; i < m_levelCount; ++i)

@@ -5,13 +5,7 @@
 #include "rend/device.h"
 #include "rend/primitivetype.h"
 
-namespace
-{
-// Four 2D vertices of a triangle strip over the unit square.
-const float blitVertices[8] = {1.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f};
-}
-
-VertexBuffer* MultiPassEngine::s_sharedQuad = nullptr;
+SharedQuad MultiPassEngine::s_sharedQuad;
 
 MultiPassEngine::MultiPassEngine() {}
 
@@ -23,36 +17,20 @@ MultiPassEngine::~MultiPassEngine()
     releaseQuadReference();
 }
 
-bool MultiPassEngine::createSharedQuad()
-{
-    Reference<VertexBuffer> quad(new VertexBuffer());
-    quad->setStride(8);
-    quad->addAttribute(VS_POSITION, 0, 2);
-    if (!quad->create())
-        return false;
-    quad->bind();
-    bool filled = quad->bufferData(sizeof(blitVertices), blitVertices, BU_STATIC_DRAW);
-    quad->unbind();
-    if (!filled)
-        return false;
-    s_sharedQuad = quad.get();
-    s_sharedQuad->retain();
-    return true;
-}
-
 bool MultiPassEngine::initiate(const Reference<Framebuffer>& temp, const Reference<Framebuffer>& dest)
 {
     QV_ASSERT(dest != 0);
     if (dest == nullptr)
         return false;
-    if (s_sharedQuad == nullptr && !createSharedQuad())
+    VertexBuffer* quad = s_sharedQuad.acquire();
+    if (quad == nullptr)
     {
         Logger::getInstance()->log("MultiPassEngine::initiate(): unable to create the full-screen quad");
         return false;
     }
     m_temp = temp;
     m_dest = dest;
-    m_vbo = s_sharedQuad;
+    m_vbo = quad;
     return true;
 }
 
@@ -67,22 +45,12 @@ void MultiPassEngine::terminate()
 void MultiPassEngine::releaseQuadReference()
 {
     m_vbo = nullptr;
-    if (s_sharedQuad != nullptr && s_sharedQuad->getReferenceCount() == 1)
-    {
-        VertexBuffer* quad = s_sharedQuad;
-        s_sharedQuad = nullptr;
-        quad->release();
-    }
+    s_sharedQuad.releaseUnused();
 }
 
 void MultiPassEngine::releaseSharedQuad()
 {
-    if (s_sharedQuad == nullptr)
-        return;
-    VertexBuffer* quad = s_sharedQuad;
-    s_sharedQuad = nullptr;
-    quad->destroy();
-    quad->release();
+    s_sharedQuad.destroy();
 }
 
 bool MultiPassEngine::initiateWithProgram(const char* engineName, const Reference<Program>& program,
@@ -137,6 +105,50 @@ void MultiPassEngine::finishPass(Reference<Device>& device, const Reference<Samp
     device->setVertexArrayObject(m_vao);
     device->drawArrays(PT_TRIANGLE_STRIP, 0, QUAD_VERTEX_COUNT);
     device->setVertexArrayObject(Reference<VertexArrayObject>());
+}
+
+void MultiPassEngine::setDefaultBlend(Reference<Device>& device)
+{
+    BlendState blend;
+    setDefaultBlendState(blend);
+    device->setBlendState(blend);
+}
+
+Reference<SamplerSet> MultiPassEngine::beginSinglePass(Reference<Device>& device,
+                                                       const std::vector<Reference<SamplerSet>>& samplerSets,
+                                                       const Reference<Program>& program)
+{
+    setDefaultBlend(device);
+    Reference<SamplerSet> samplerSet = samplerSetAt(samplerSets, 0);
+    if (!beginPass(device, m_dest, program, samplerSet))
+        return Reference<SamplerSet>();
+    float dx, dy;
+    getTexelSize(m_dest, dx, dy);
+    program->setUniform2f("TexelSize", dx, dy);
+    return samplerSet;
+}
+
+void MultiPassEngine::applySeparable(Reference<Device>& device, const std::vector<Reference<SamplerSet>>& samplerSets,
+                                     const Reference<Program>& program, int numPasses,
+                                     const std::function<void(bool firstDraw, bool toDest)>& setUniforms)
+{
+    size_t source = 0;
+    for (int pass = 0; pass < numPasses; ++pass)
+    {
+        Reference<SamplerSet> first = samplerSetAt(samplerSets, source);
+        if (beginPass(device, m_temp, program, first))
+        {
+            setUniforms(pass == 0, false);
+            finishPass(device, first);
+        }
+        source = 2;
+        Reference<SamplerSet> second = samplerSetAt(samplerSets, 1);
+        if (beginPass(device, m_dest, program, second))
+        {
+            setUniforms(false, true);
+            finishPass(device, second);
+        }
+    }
 }
 
 Reference<SamplerSet> MultiPassEngine::samplerSetAt(const std::vector<Reference<SamplerSet>>& samplerSets,

@@ -7,7 +7,9 @@
 #include "rend/samplerset.h"
 #include "rend/vertexarrayobject.h"
 #include "rend/vertexbuffer.h"
+#include "sharedquad.h"
 
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <vector>
@@ -48,7 +50,7 @@ public:
     const Reference<VertexArrayObject>& getVertexArrayObject() const { return m_vao; }
 
     // The shared quad, or null when no engine holds it.
-    static VertexBuffer* getSharedQuad() { return s_sharedQuad; }
+    static VertexBuffer* getSharedQuad() { return s_sharedQuad.get(); }
     // Deletes the shared quad's buffer now and forgets it; engines that still
     // hold it keep an empty object and the next initiate makes a new quad.
     // Call at shutdown with the context current; harmless when there is none.
@@ -74,6 +76,28 @@ protected:
                    const Reference<SamplerSet>& samplerSet);
     void finishPass(Reference<Device>& device, const Reference<SamplerSet>& samplerSet);
 
+    // The default blend state (no blending) on the device.
+    static void setDefaultBlend(Reference<Device>& device);
+
+    // The start of a single-pass engine's draw: the default blend state, then
+    // beginPass into the destination with sampler set 0 and the program's
+    // "TexelSize" uniform set to the destination's texel. The sampler set to
+    // finish the pass with, or null when the pass began nothing.
+    Reference<SamplerSet> beginSinglePass(Reference<Device>& device,
+                                          const std::vector<Reference<SamplerSet>>& samplerSets,
+                                          const Reference<Program>& program);
+
+    // The draws of a separable blur with sampler sets for "tex" (0 the source
+    // image, 1 the temp's texture, 2 the destination's texture): every pass
+    // draws into the temp (from set 0 the first time, from set 2 afterwards),
+    // then from set 1 into the destination. setUniforms runs between the
+    // halves of each draw that began, with firstDraw true only for the very
+    // first draw and toDest true for the draws into the destination. The
+    // caller sets the blend state first.
+    void applySeparable(Reference<Device>& device, const std::vector<Reference<SamplerSet>>& samplerSets,
+                        const Reference<Program>& program, int numPasses,
+                        const std::function<void(bool firstDraw, bool toDest)>& setUniforms);
+
     // The element of samplerSets at index, or null when the index is outside it.
     static Reference<SamplerSet> samplerSetAt(const std::vector<Reference<SamplerSet>>& samplerSets, size_t index);
     // The same, reporting expression through the assertion handler (as the
@@ -90,11 +114,8 @@ private:
     // Drops this engine's hold on the shared quad, and the quad itself when
     // only the shared slot holds it any more.
     void releaseQuadReference();
-    static bool createSharedQuad();
 
-    // A plain pointer holding one reference: nothing runs at static
-    // destruction, so the buffer is never deleted after the context is gone.
-    static VertexBuffer* s_sharedQuad;
+    static SharedQuad s_sharedQuad;
 };
 
 // (1 / width, 1 / height) of a framebuffer, (0, 0) for a null one or an empty size.

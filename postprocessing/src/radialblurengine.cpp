@@ -36,32 +36,18 @@ void RadialBlurEngine::apply(Reference<Device>& device, std::vector<Reference<Sa
     QV_ASSERT(3 == samplerSets.size());
     if (device == nullptr)
         return;
-    BlendState blend;
-    setDefaultBlendState(blend);
-    device->setBlendState(blend);
+    setDefaultBlend(device);
 
     float tx, ty, dx, dy; // texel sizes of the temp and the destination
     getTexelSize(m_temp, tx, ty);
     getTexelSize(m_dest, dx, dy);
-    size_t source = 0;
-    Vector4<float> color = m_color;
-    for (int pass = 0; pass < numPasses; ++pass)
-    {
-        Reference<SamplerSet> first = samplerSetAt(samplerSets, source);
-        if (beginPass(device, m_temp, m_blurProgram, first))
-        {
-            setUniforms(color, tx, ty);
-            finishPass(device, first);
-        }
-        color.set(0.0f, 0.0f, 0.0f, 1.0f);
-        source = 2;
-        Reference<SamplerSet> second = samplerSetAt(samplerSets, 1);
-        if (beginPass(device, m_dest, m_blurProgram, second))
-        {
+    applySeparable(device, samplerSets, m_blurProgram, numPasses, [&](bool firstDraw, bool toDest) {
+        Vector4<float> color = firstDraw ? m_color : Vector4<float>(0.0f, 0.0f, 0.0f, 1.0f);
+        if (toDest)
             setUniforms(color, dx, dy);
-            finishPass(device, second);
-        }
-    }
+        else
+            setUniforms(color, tx, ty);
+    });
 }
 
 RadialBlurSettings RadialBlurEngine::getSettings() const

@@ -1,5 +1,7 @@
 #include "deferredfixture.h"
 
+#include "gltextures.h"
+
 #include "lightpictures.h"
 #include "programbuilders.h"
 #include "pngwriter.h"
@@ -20,35 +22,8 @@
 
 namespace deferredtest
 {
-namespace
-{
-Reference<Texture> makeTexture2D(int width, int height, PixelFormat format, const void* pixels, bool linear)
-{
-    Reference<Texture2D> texture(new Texture2D());
-    texture->create(width, height, format);
-    texture->bind();
-    if (pixels != nullptr)
-        texture->uploadData(0, pixels, 0);
-    TextureState state = texture->getTextureState();
-    state.magFilter = linear ? LINEAR : NEAREST;
-    state.minFilter = linear ? LINEAR : NEAREST;
-    state.wrapS = state.wrapT = state.wrapR = CLAMP_TO_EDGE;
-    state.compare = false;
-    texture->setTextureState(state);
-    texture->unbind();
-    return Reference<Texture>(texture.get());
-}
-
-Reference<Framebuffer> makeFramebuffer(std::initializer_list<std::pair<AttachmentType, const char*>> attachments)
-{
-    Reference<Framebuffer> framebuffer(new Framebuffer());
-    for (const auto& a : attachments)
-        framebuffer->addAttachment(a.first, TextureRegistry::get(a.second), 0, 0);
-    if (!framebuffer->create())
-        return Reference<Framebuffer>();
-    return framebuffer;
-}
-}
+using testsupport::makeFramebuffer;
+using testsupport::makeTexture2D;
 
 void DeferredTest::SetUp()
 {
@@ -290,22 +265,8 @@ Reference<Framebuffer> DeferredTest::makeShadowBuffer(int size, Reference<Textur
 
 std::string DeferredTest::saveImage(const std::string& name) const
 {
-    ColorImage image;
-    image.width = WIDTH;
-    image.height = HEIGHT;
-    image.channels = 3;
-    image.pixels.resize(size_t(WIDTH) * HEIGHT * 3);
-    for (int y = 0; y < HEIGHT; ++y)
-        for (int x = 0; x < WIDTH; ++x)
-        {
-            Color c = pixel(x, HEIGHT - 1 - y);
-            unsigned char* out = &image.pixels[(size_t(y) * WIDTH + x) * 3];
-            const float channels[3] = {c.r, c.g, c.b};
-            for (int k = 0; k < 3; ++k)
-                out[k] = static_cast<unsigned char>(std::min(1.0f, std::max(0.0f, channels[k])) * 255.0f + 0.5f);
-        }
     std::string path = tempDir() + "/" + name + ".png";
-    writeColorPng(path, image);
+    testsupport::saveRgbaPng(path, m_pixels, WIDTH, HEIGHT);
     return path;
 }
 }

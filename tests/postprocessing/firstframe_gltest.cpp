@@ -4,8 +4,8 @@
 
 #include "framescene.h"
 #include "glcontext.h"
+#include "gltextures.h"
 #include "parameterfile.h"
-#include "pngwriter.h"
 
 #include "blitengine.h"
 #include "mssaoengine.h"
@@ -157,22 +157,8 @@ protected:
 
     std::string save(const std::string& name, const std::vector<float>& pixels)
     {
-        ColorImage image;
-        image.width = WIDTH;
-        image.height = HEIGHT;
-        image.channels = 3;
-        image.pixels.resize(size_t(WIDTH) * HEIGHT * 3);
-        for (int y = 0; y < HEIGHT; ++y)
-            for (int x = 0; x < WIDTH; ++x)
-            {
-                Pixel p = pixelOf(pixels, x, HEIGHT - 1 - y);
-                const float c[3] = {p.r, p.g, p.b};
-                for (int k = 0; k < 3; ++k)
-                    image.pixels[(size_t(y) * WIDTH + x) * 3 + k] =
-                        static_cast<unsigned char>(std::min(1.0f, std::max(0.0f, c[k])) * 255.0f + 0.5f);
-            }
         std::string path = tempDir() + "/" + name + ".png";
-        writeColorPng(path, image);
+        testsupport::saveRgbaPng(path, pixels, WIDTH, HEIGHT);
         return path;
     }
 

@@ -1,5 +1,7 @@
 #include "postfixture.h"
 
+#include "gltextures.h"
+
 #include "multipassengine.h"
 #include "pngwriter.h"
 #include "programbuilders.h"
@@ -32,19 +34,7 @@ bool FloatImage::hasNaN() const
 
 Reference<Texture> makeTexture(int width, int height, PixelFormat format, const void* pixels, bool linear)
 {
-    Reference<Texture2D> texture(new Texture2D());
-    texture->create(width, height, format);
-    texture->bind();
-    if (pixels != nullptr)
-        texture->uploadData(0, pixels, 0);
-    TextureState state = texture->getTextureState();
-    state.magFilter = linear ? LINEAR : NEAREST;
-    state.minFilter = linear ? LINEAR : NEAREST;
-    state.wrapS = state.wrapT = state.wrapR = CLAMP_TO_EDGE;
-    state.compare = false;
-    texture->setTextureState(state);
-    texture->unbind();
-    return Reference<Texture>(texture.get());
+    return testsupport::makeTexture2D(width, height, format, pixels, linear);
 }
 
 Reference<Framebuffer> makeTarget(const Reference<Texture>& color)

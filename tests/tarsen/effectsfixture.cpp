@@ -19,23 +19,6 @@
 
 namespace effectstest
 {
-Reference<Texture> makeTexture2D(int width, int height, PixelFormat format, const void* pixels, bool linear)
-{
-    Reference<Texture2D> texture(new Texture2D());
-    texture->create(width, height, format);
-    texture->bind();
-    if (pixels != nullptr)
-        texture->uploadData(0, pixels, 0);
-    TextureState state = texture->getTextureState();
-    state.magFilter = linear ? LINEAR : NEAREST;
-    state.minFilter = linear ? LINEAR : NEAREST;
-    state.wrapS = state.wrapT = state.wrapR = CLAMP_TO_EDGE;
-    state.compare = false;
-    texture->setTextureState(state);
-    texture->unbind();
-    return Reference<Texture>(texture.get());
-}
-
 Reference<Texture> makeTextureFromImage(const ColorImage& image)
 {
     std::vector<unsigned char> rows(image.pixels.size());
@@ -45,16 +28,6 @@ Reference<Texture> makeTextureFromImage(const ColorImage& image)
                   rows.begin() + (image.height - 1 - y) * row);
     PixelFormat format = image.channels == 4 ? PF_RGBA_8888 : PF_RGB_888;
     return makeTexture2D(image.width, image.height, format, rows.data(), true);
-}
-
-Reference<Framebuffer> makeFramebuffer(std::initializer_list<std::pair<AttachmentType, const char*>> attachments)
-{
-    Reference<Framebuffer> framebuffer(new Framebuffer());
-    for (const auto& a : attachments)
-        framebuffer->addAttachment(a.first, TextureRegistry::get(a.second), 0, 0);
-    if (!framebuffer->create())
-        return Reference<Framebuffer>();
-    return framebuffer;
 }
 
 Reference<Mesh> makeMesh(const rmshwriter::MeshSource& source)
@@ -181,21 +154,8 @@ std::vector<float> EffectsTest::readBuffer(const Reference<VertexBuffer>& buffer
 std::string EffectsTest::savePicture(const std::string& name, const std::vector<float>& rgba, int width,
                                      int height) const
 {
-    ColorImage image;
-    image.width = width;
-    image.height = height;
-    image.channels = 3;
-    image.pixels.resize(size_t(width) * height * 3);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            for (int k = 0; k < 3; ++k)
-            {
-                float v = rgba[(size_t(height - 1 - y) * width + x) * 4 + k];
-                image.pixels[(size_t(y) * width + x) * 3 + k] =
-                    static_cast<unsigned char>(std::min(1.0f, std::max(0.0f, v)) * 255.0f + 0.5f);
-            }
     std::string path = tempDir() + "/" + name + ".png";
-    writeColorPng(path, image);
+    testsupport::saveRgbaPng(path, rgba, width, height);
     return path;
 }
 }

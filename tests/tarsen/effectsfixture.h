@@ -5,6 +5,7 @@
 // helpers to read back and save what was drawn.
 
 #include "glcontext.h"
+#include "gltextures.h"
 
 #include "core/reference.h"
 #include "pngwriter.h"
@@ -24,12 +25,12 @@
 
 namespace effectstest
 {
-Reference<Texture> makeTexture2D(int width, int height, PixelFormat format, const void* pixels, bool linear);
+using testsupport::makeTexture2D;
 // A picture (top row first) as the image loader makes it a texture: upright,
 // its top row at t = 1, filtered linearly.
 Reference<Texture> makeTextureFromImage(const ColorImage& image);
 // A framebuffer of registered textures.
-Reference<Framebuffer> makeFramebuffer(std::initializer_list<std::pair<AttachmentType, const char*>> attachments);
+using testsupport::makeFramebuffer;
 
 // A mesh on the graphics processor from arrays, through the engine's own mesh
 // reader; null when the arrays do not make a mesh.

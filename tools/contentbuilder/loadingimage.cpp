@@ -2,6 +2,7 @@
 
 #include "blocklettering.h"
 #include "jpegwriter.h"
+#include "paintmath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,51 +11,14 @@
 #include <filesystem>
 #include <vector>
 
+using namespace paint;
+
 // A dusk desert of stepped pyramids under the first stars, with the title.
 namespace
 {
 const int WIDTH = 1280;
 const int HEIGHT = 720;
 const float HORIZON = 0.63f; // from the top
-
-struct Colour
-{
-    float r, g, b;
-};
-
-Colour mix(const Colour& a, const Colour& b, float t)
-{
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
-}
-
-float clamp01(float x)
-{
-    return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x);
-}
-
-float smoothstep(float a, float b, float x)
-{
-    float t = clamp01((x - a) / (b - a));
-    return t * t * (3.0f - 2.0f * t);
-}
-
-uint32_t hash(uint32_t x)
-{
-    x ^= x >> 16;
-    x *= 0x7feb352dU;
-    x ^= x >> 15;
-    x *= 0x846ca68bU;
-    x ^= x >> 16;
-    return x;
-}
-
-float hashUnit(int x, int y, int salt)
-{
-    return static_cast<float>(hash(static_cast<uint32_t>(x) * 73856093U ^ static_cast<uint32_t>(y) * 19349663U ^
-                                   static_cast<uint32_t>(salt) * 83492791U) &
-                              0xffffff) /
-           16777216.0f;
-}
 
 float valueNoise(float x, float y, int salt)
 {

@@ -1,50 +1,17 @@
 #include "skycontent.h"
 
+#include "paintmath.h"
+
 #include "rend/primitivetype.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
+using namespace paint;
+
 namespace
 {
-struct Colour
-{
-    float r, g, b;
-};
-
-Colour mix(const Colour& a, const Colour& b, float t)
-{
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
-}
-
-float clamp01(float x)
-{
-    return std::min(1.0f, std::max(0.0f, x));
-}
-
-float smooth(float a, float b, float x)
-{
-    float t = clamp01((x - a) / (b - a));
-    return t * t * (3.0f - 2.0f * t);
-}
-
-uint32_t hash(uint32_t x)
-{
-    x ^= x >> 16;
-    x *= 0x7feb352dU;
-    x ^= x >> 15;
-    x *= 0x846ca68bU;
-    x ^= x >> 16;
-    return x;
-}
-
-float lattice(int x, int y, int salt)
-{
-    return float(hash(uint32_t(x) * 73856093U ^ uint32_t(y) * 19349663U ^ uint32_t(salt) * 83492791U) & 0xffffff) /
-           16777216.0f;
-}
-
 // Value noise that repeats every `period` cells in x.
 float periodicNoise(float x, float y, int period, int salt)
 {
@@ -53,8 +20,8 @@ float periodicNoise(float x, float y, int period, int salt)
     fx = fx * fx * (3 - 2 * fx);
     fy = fy * fy * (3 - 2 * fy);
     int x0 = ((ix % period) + period) % period, x1 = (x0 + 1) % period;
-    float a = lattice(x0, iy, salt), b = lattice(x1, iy, salt);
-    float c = lattice(x0, iy + 1, salt), d = lattice(x1, iy + 1, salt);
+    float a = hashUnit(x0, iy, salt), b = hashUnit(x1, iy, salt);
+    float c = hashUnit(x0, iy + 1, salt), d = hashUnit(x1, iy + 1, salt);
     float top = a + (b - a) * fx, bottom = c + (d - c) * fx;
     return top + (bottom - top) * fy;
 }
@@ -95,11 +62,12 @@ ColorImage paintClouds(int width, int height)
         for (int x = 0; x < width; ++x)
         {
             float u = (x + 0.5f) / width;
-            Colour c = v < 0.35f ? mix(horizon, dusk, smooth(0.0f, 0.35f, v)) : mix(dusk, zenith, smooth(0.35f, 1.0f, v));
+            Colour c = v < 0.35f ? mix(horizon, dusk, smoothstep(0.0f, 0.35f, v))
+                                 : mix(dusk, zenith, smoothstep(0.35f, 1.0f, v));
             // Clouds thin out towards the zenith and are flattened by perspective near the horizon.
             float n = periodicFbm(u, v * 0.6f, 8, 5);
             float detail = periodicFbm(u + 0.37f, v * 1.3f, 16, 17);
-            float cover = smooth(0.4f, 0.7f, n + 0.3f * (detail - 0.5f)) * (1.0f - smooth(0.35f, 0.95f, v));
+            float cover = smoothstep(0.4f, 0.7f, n + 0.3f * (detail - 0.5f)) * (1.0f - smoothstep(0.35f, 0.95f, v));
             float lit = clamp01(1.0f - v * 1.6f + 0.6f * (detail - 0.5f));
             Colour cloud = mix(cloudShade, cloudLit, lit);
             c = mix(c, cloud, cover * 0.85f);

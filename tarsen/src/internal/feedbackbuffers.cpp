@@ -1,5 +1,8 @@
 #include "internal/feedbackbuffers.h"
 
+#include "core/assert.h"
+#include "core/logger.h"
+#include "rend/programregistry.h"
 #include "rend/vertexsemantic.h"
 
 #include <limits>
@@ -55,6 +58,43 @@ bool FeedbackBuffers::create(unsigned capacity, const Reference<Program>& progra
     return true;
 }
 
+bool FeedbackBuffers::createForPrograms(const char* owner, const char* pointName, unsigned capacity,
+                                        const char* captureName, const char* arraysName, Reference<Program>& capture,
+                                        Reference<Program>& arrays)
+{
+    release();
+    if (capacity == 0)
+        return false;
+    Logger* logger = Logger::getInstance();
+    Reference<Program> captureProgram = ProgramRegistry::get(captureName);
+    Reference<Program> arraysProgram = ProgramRegistry::get(arraysName);
+    if (captureProgram == nullptr || arraysProgram == nullptr)
+    {
+        logger->logf("%s: program %s is not registered", owner, captureProgram == nullptr ? captureName : arraysName);
+        return false;
+    }
+    if (!hasSemanticAttributeSlots(*captureProgram))
+    {
+        logger->logf("%s: %s must keep its vertex inputs at their semantics' locations", owner, captureName);
+        return false;
+    }
+    if (!create(capacity, arraysProgram))
+    {
+        logger->logf("%s: unable to create buffers for %u %s", owner, capacity, pointName);
+        return false;
+    }
+    capture = captureProgram;
+    arrays = arraysProgram;
+    return true;
+}
+
+unsigned FeedbackBuffers::getWrittenCount() const
+{
+    unsigned written = m_query->getResult();
+    QV_ASSERT(written <= m_capacity);
+    return written < m_capacity ? written : m_capacity;
+}
+
 void FeedbackBuffers::release()
 {
     for (int i = 0; i < 2; ++i)
@@ -64,4 +104,20 @@ void FeedbackBuffers::release()
     }
     m_query = nullptr;
     m_capacity = 0;
+}
+
+void beginCapturePass(Device& device, const Reference<Program>& program, const Reference<UniformsNode>& uniforms)
+{
+    device.disableRasterization();
+    device.setProgram(program);
+    if (uniforms != nullptr)
+        uniforms->applyUniformStates();
+}
+
+void endCapturePass(Device& device, const Reference<Query>& query)
+{
+    device.setVertexArrayObject(Reference<VertexArrayObject>());
+    if (query != nullptr)
+        device.endTransformFeedback(query);
+    device.enableRasterization();
 }

@@ -1,8 +1,6 @@
 #include "particleflow/particleflow.h"
 
 #include "core/assert.h"
-#include "core/logger.h"
-#include "rend/programregistry.h"
 
 namespace
 {
@@ -28,29 +26,9 @@ bool ParticleFlow::canDrawWith(const Reference<Program>& program)
 bool ParticleFlow::initiate(unsigned maxParticleCount)
 {
     terminate();
-    if (maxParticleCount == 0)
+    if (!m_buffers.createForPrograms("ParticleFlow", "particles", maxParticleCount, GEOMETRY_PROGRAM, UPDATE_PROGRAM,
+                                     m_geometryProgram, m_updateProgram))
         return false;
-    Logger* logger = Logger::getInstance();
-    Reference<Program> geometry = ProgramRegistry::get(GEOMETRY_PROGRAM);
-    Reference<Program> update = ProgramRegistry::get(UPDATE_PROGRAM);
-    if (geometry == nullptr || update == nullptr)
-    {
-        logger->logf("ParticleFlow: program %s is not registered",
-                     geometry == nullptr ? GEOMETRY_PROGRAM : UPDATE_PROGRAM);
-        return false;
-    }
-    if (!hasSemanticAttributeSlots(*geometry))
-    {
-        logger->logf("ParticleFlow: %s must keep its vertex inputs at their semantics' locations", GEOMETRY_PROGRAM);
-        return false;
-    }
-    if (!m_buffers.create(maxParticleCount, update))
-    {
-        logger->logf("ParticleFlow: unable to create buffers for %u particles", maxParticleCount);
-        return false;
-    }
-    m_geometryProgram = geometry;
-    m_updateProgram = update;
     m_maxParticleCount = maxParticleCount;
     m_current = 0;
     return true;
@@ -81,10 +59,7 @@ void ParticleFlow::updateParticleFlow(const Reference<Device>& device, const Ref
     if (m_particleCount == 0)
         return;
 
-    m_device->disableRasterization();
-    m_device->setProgram(program);
-    if (uniforms != nullptr)
-        uniforms->applyUniformStates();
+    beginCapturePass(*m_device, program, uniforms);
     const Reference<Query>& query = m_buffers.getQuery();
     m_device->beginTransformFeedback(query, m_buffers.getBuffer(next), m_buffers.getByteSize(), PT_POINTS,
                                      VBM_INTERLEAVED_ATTRIBS);
@@ -93,10 +68,7 @@ void ParticleFlow::updateParticleFlow(const Reference<Device>& device, const Ref
     m_device->setVertexArrayObject(Reference<VertexArrayObject>());
     m_device->endTransformFeedback(query);
     // The survivors now lie at the start of the other buffer.
-    m_particleCount = query->getResult();
-    QV_ASSERT(m_particleCount <= m_maxParticleCount);
-    if (m_particleCount > m_maxParticleCount)
-        m_particleCount = m_maxParticleCount;
+    m_particleCount = m_buffers.getWrittenCount();
 }
 
 void ParticleFlow::beginGeometry(const Reference<Device>& device, const Reference<Program>& program,
@@ -107,10 +79,7 @@ void ParticleFlow::beginGeometry(const Reference<Device>& device, const Referenc
         return;
     int next = (m_current + 1) % 2;
     m_device = device;
-    m_device->disableRasterization();
-    m_device->setProgram(program);
-    if (uniforms != nullptr)
-        uniforms->applyUniformStates();
+    beginCapturePass(*m_device, program, uniforms);
     // New particles go behind the survivors. A full buffer leaves no room: the
     // pass then captures nothing rather than writing over the survivors.
     m_emitting = m_particleCount < m_maxParticleCount;
@@ -132,10 +101,7 @@ void ParticleFlow::endGeometry()
 {
     if (!m_capturing)
         return;
-    m_device->setVertexArrayObject(Reference<VertexArrayObject>());
-    if (m_emitting)
-        m_device->endTransformFeedback(m_buffers.getQuery());
-    m_device->enableRasterization();
+    endCapturePass(*m_device, m_emitting ? m_buffers.getQuery() : Reference<Query>());
     m_device = nullptr;
     m_capturing = false;
 }
