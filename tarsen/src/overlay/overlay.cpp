@@ -5,20 +5,15 @@
 #include "rend/device.h"
 #include "rend/programregistry.h"
 #include "rend/textureregistry.h"
+#include "sharedquad.h"
 
 #include <utility>
 
 namespace
 {
-// The unit square as a triangle strip, shared by every overlay.
-const float blitVertices[] = {1.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f};
-static_assert(8 == (sizeof(blitVertices) / sizeof(blitVertices[0])), "four two-float vertices");
-
-Reference<VertexBuffer>& sharedQuad()
-{
-    static Reference<VertexBuffer> quad;
-    return quad;
-}
+// The unit square as a triangle strip, shared by every overlay and let go
+// with the last one, while the context is still there.
+SharedQuad s_overlayQuad;
 
 const char* PROGRAM_NAME = "misc/overlay";
 }
@@ -49,20 +44,12 @@ Overlay::~Overlay()
 bool Overlay::initiate()
 {
     Logger* logger = Logger::getInstance();
-    Reference<VertexBuffer>& shared = sharedQuad();
-    if (shared == nullptr)
+    m_quad = s_overlayQuad.acquire();
+    if (m_quad == nullptr)
     {
-        Reference<VertexBuffer> quad(new VertexBuffer());
-        quad->setStride(8);
-        quad->addAttribute(VS_POSITION, 0, 2);
-        if (!quad->create())
-            return false;
-        quad->bind();
-        quad->bufferData(sizeof(blitVertices), blitVertices, BU_STATIC_DRAW);
-        quad->unbind();
-        shared = quad;
+        logger->logf("Overlay: unable to create the full-screen quad");
+        return false;
     }
-    m_quad = shared;
 
     setDefaultBlendState(m_blend);
     m_blend.enabled = true;
@@ -111,9 +98,7 @@ void Overlay::terminate()
     m_vertexArray = nullptr;
     m_samplerSets.clear();
     m_quad = nullptr;
-    Reference<VertexBuffer>& shared = sharedQuad();
-    if (shared != nullptr && shared->getReferenceCount() == 1)
-        shared = nullptr;
+    s_overlayQuad.releaseUnused();
 }
 
 void Overlay::onUpdate(float time, float /*delta*/)
