@@ -29,24 +29,12 @@ void BlurEngine::apply(Reference<Device>& device, std::vector<Reference<SamplerS
     float tx, ty, dx, dy; // texel sizes of the temp and the destination
     getTexelSize(m_temp, tx, ty);
     getTexelSize(m_dest, dx, dy);
-    size_t first = 0;
-    for (int pass = 0; pass < numPasses; ++pass)
-    {
-        Reference<SamplerSet> source =
-            requireSamplerSet(samplerSets, first, "BlurEngine::apply", "samplerSets[first] != 0");
-        if (beginPass(device, m_temp, m_blurProgram, source))
-        {
-            m_blurProgram->setUniform2f("TexelSize", tx, 0.0f);
-            finishPass(device, source);
-        }
-        Reference<SamplerSet> temp = requireSamplerSet(samplerSets, 1, "BlurEngine::apply", "samplerSets[1] != 0");
-        if (beginPass(device, m_dest, m_blurProgram, temp))
-        {
+    applySeparable(device, samplerSets, m_blurProgram, numPasses, [&](bool, bool toDest) {
+        if (toDest)
             m_blurProgram->setUniform2f("TexelSize", 0.0f, dy);
-            finishPass(device, temp);
-        }
-        first = 2;
-    }
+        else
+            m_blurProgram->setUniform2f("TexelSize", tx, 0.0f);
+    });
 }
 
 bool BlurEngine::readFromStream(std::istream& stream)
