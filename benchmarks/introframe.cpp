@@ -7,6 +7,7 @@
 
 #include "blitengine.h"
 #include "contentreader.h"
+#include "glcontext.h"
 #include "gradienttextures.h"
 #include "intro/intro.h"
 #include "threadpool.h"
@@ -22,7 +23,6 @@
 #include "sound/sounddevice.h"
 
 #include <GL/glew.h>
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -92,33 +92,14 @@ public:
     Reference<Device>& device() { return m_device; }
 
 private:
-    Stage() : m_window(nullptr), m_context(nullptr), m_ok(false), m_width(0), m_height(0)
+    Stage() : m_ok(false), m_width(0), m_height(0)
     {
         std::filesystem::current_path(buildRoot());
         Logger::getInstance()->open("bench_introframe_log.txt");
-        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
         if (std::getenv("SDL_AUDIODRIVER") == nullptr)
             setenv("SDL_AUDIODRIVER", "dummy", 1);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        if (!m_context.create())
             return;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        m_window = SDL_CreateWindow("bench", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 64, 64,
-                                    SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (m_window == nullptr)
-            return;
-        m_context = SDL_GL_CreateContext(m_window);
-        if (m_context == nullptr)
-            return;
-        SDL_GL_MakeCurrent(m_window, m_context);
-        glewExperimental = GL_TRUE;
-        if (glewInit() != GLEW_OK)
-            return;
-        while (glGetError() != GL_NO_ERROR)
-        {
-        }
         GradientNoise::initiate();
         long processors = sysconf(_SC_NPROCESSORS_ONLN);
         if (!ThreadPool::initiate(int(std::max(processors, 2L))))
@@ -137,11 +118,7 @@ private:
         m_soundDevice = nullptr;
         ThreadPool::terminate();
         GradientNoise::terminate();
-        if (m_context != nullptr)
-            SDL_GL_DeleteContext(m_context);
-        if (m_window != nullptr)
-            SDL_DestroyWindow(m_window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        m_context.destroy();
     }
 
     void release()
@@ -157,8 +134,7 @@ private:
     }
 
     static Stage* s_stage;
-    SDL_Window* m_window;
-    SDL_GLContext m_context;
+    testsupport::GLContext m_context;
     bool m_ok;
     int m_width;
     int m_height;

@@ -22,8 +22,9 @@
 #include "rend/programregistry.h"
 #include "rend/texture2d.h"
 
+#include "glcontext.h"
+
 #include <GL/glew.h>
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -55,35 +56,14 @@ public:
     }
 
 private:
-    Context() : m_window(nullptr), m_context(nullptr), m_ok(false)
+    Context()
     {
-        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-            return;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        m_window = SDL_CreateWindow("bench", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 64, 64,
-                                    SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (m_window == nullptr)
-            return;
-        m_context = SDL_GL_CreateContext(m_window);
-        if (m_context == nullptr)
-            return;
-        SDL_GL_MakeCurrent(m_window, m_context);
-        glewExperimental = GL_TRUE;
-        if (glewInit() != GLEW_OK)
-            return;
-        while (glGetError() != GL_NO_ERROR)
-        {
-        }
-        Logger::getInstance()->open("bench_postprocessing_log.txt");
-        m_ok = true;
+        m_ok = m_context.create();
+        if (m_ok)
+            Logger::getInstance()->open("bench_postprocessing_log.txt");
     }
 
-    SDL_Window* m_window;
-    SDL_GLContext m_context;
+    testsupport::GLContext m_context;
     bool m_ok;
 };
 
