@@ -1,22 +1,15 @@
 #include "titlecards.h"
 
 #include "blocklettering.h"
+#include "paintmath.h"
 
-#include <algorithm>
 #include <cmath>
 #include <vector>
 
 namespace
 {
-struct Colour
-{
-    float r, g, b;
-};
-
-float clamp01(float x)
-{
-    return std::min(1.0f, std::max(0.0f, x));
-}
+using paint::clamp01;
+using paint::Colour;
 
 // The loading screen's title colours.
 const Colour LETTER = {1.0f, 0.92f, 0.8f};
@@ -58,10 +51,8 @@ ColorImage paintTitleCard(const TitleCard& card)
                          clamp01(subtitleGlow[i] * 1.2f) * 0.3f + streak * 0.45f;
             Colour c = {GLOW.r * haze, GLOW.g * haze, GLOW.b * haze};
             // Letters over their glow, as the loading screen mixes them.
-            float t = title[i];
-            c = {c.r + (LETTER.r - c.r) * t, c.g + (LETTER.g - c.g) * t, c.b + (LETTER.b - c.b) * t};
-            float s = subtitle[i] * 0.85f;
-            c = {c.r + (SMALL_LETTER.r - c.r) * s, c.g + (SMALL_LETTER.g - c.g) * s, c.b + (SMALL_LETTER.b - c.b) * s};
+            c = paint::mix(c, LETTER, title[i]);
+            c = paint::mix(c, SMALL_LETTER, subtitle[i] * 0.85f);
             unsigned char* out = &image.pixels[i * 3];
             out[0] = static_cast<unsigned char>(clamp01(c.r) * 255.0f + 0.5f);
             out[1] = static_cast<unsigned char>(clamp01(c.g) * 255.0f + 0.5f);

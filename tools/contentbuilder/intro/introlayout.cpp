@@ -1,19 +1,14 @@
 #include "introlayout.h"
 
+#include "paintmath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace introlayout
 {
-namespace
-{
-float smoothstep(float e0, float e1, float x)
-{
-    float t = std::min(1.0f, std::max(0.0f, (x - e0) / (e1 - e0)));
-    return t * t * (3.0f - 2.0f * t);
-}
-}
+using paint::smoothstep;
 
 float groundHeight(float x, float z)
 {

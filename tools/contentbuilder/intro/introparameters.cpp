@@ -2,8 +2,7 @@
 
 #include "introscene.h"
 
-#include "filewriter.h"
-#include "postprocessingblock.h"
+#include "parameterfile.h"
 
 #include "math/envelope.h"
 #include "math/envelopekey.h"
@@ -30,9 +29,9 @@ bool makeDirectory(const std::string& dir)
     }
     return true;
 }
-}
 
-bool writeIntroBlitBlock(std::ostream& stream)
+// The intro's post-processing chain: ambient occlusion and a warm glow.
+PostProcessingSettings introPostSettings()
 {
     PostProcessingSettings settings;
     settings.blit.gammaParams[0] = 1.0f;
@@ -44,13 +43,14 @@ bool writeIntroBlitBlock(std::ostream& stream)
     settings.glow.color = Vector4<float>(0.75f, 0.52f, 0.32f, 0.55f);
     settings.mssao.aoPower = 1.2f;
     settings.blit.noiseParams[2] = 0.02f;
-    return writePostProcessingBlock(stream, settings);
+    return settings;
+}
 }
 
 bool writeIntroParameters(const std::string& dataDirectory)
 {
     std::ostringstream stream(std::ios::binary);
-    bool ok = writeIntroBlitBlock(stream);
+    bool ok = true;
 
     Reference<Envelope> cameras(new Envelope());
     for (int i = 0; i < introscene::CAMERA_COUNT; ++i)
@@ -75,8 +75,7 @@ bool writeIntroParameters(const std::string& dataDirectory)
         std::fprintf(stderr, "cannot build intro.dat\n");
         return false;
     }
-    std::string bytes = stream.str();
-    return writeBinaryFile(dataDirectory + "/intro.dat", bytes.data(), bytes.size(), true);
+    return writeParameterFile(dataDirectory + "/intro.dat", introPostSettings(), stream.str());
 }
 
 std::vector<OutlineShape> buildIntroOutlines()

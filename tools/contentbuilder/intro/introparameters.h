@@ -2,7 +2,6 @@
 
 #include "outlinewriter.h"
 
-#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -11,10 +10,6 @@ namespace introparameters
 {
 // The camera cut curve: stepped keys, value = camera index.
 const int CAMERA_ENVELOPE_KEYS = 7;
-
-// Writes the post-processing block ("BLIT" with its nested records) of the
-// intro's chain: ambient occlusion and a warm glow.
-bool writeIntroBlitBlock(std::ostream& stream);
 
 // "data/intro.dat": the post-processing block, then the camera, gamma-factor
 // and decal-alpha curves, gzip-compressed.

@@ -1,6 +1,7 @@
 #include "introtextures.h"
 
 #include "introlayout.h"
+#include "paintmath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,10 +16,7 @@ namespace
 const float TWO_PI = 6.2831853f;
 const int SIZE = 256;
 
-float clamp01(float v)
-{
-    return std::min(1.0f, std::max(0.0f, v));
-}
+using paint::clamp01;
 
 unsigned char toByte(float v)
 {
