@@ -81,12 +81,8 @@ void ParticleFlow::beginGeometry(const Reference<Device>& device, const Referenc
     if (m_emitting)
     {
         int offset = static_cast<int>(m_particleCount) * FEEDBACK_POINT_SIZE;
-        if (offset > 0)
-            m_device->beginTransformFeedback(m_buffers.getQuery(), m_buffers.getBuffer(next),
-                                             m_buffers.getByteSize(), offset, PT_POINTS, VBM_INTERLEAVED_ATTRIBS);
-        else
-            m_device->beginTransformFeedback(m_buffers.getQuery(), m_buffers.getBuffer(next),
-                                             m_buffers.getByteSize(), PT_POINTS, VBM_INTERLEAVED_ATTRIBS);
+        m_device->beginTransformFeedback(m_buffers.getQuery(), m_buffers.getBuffer(next), m_buffers.getByteSize(),
+                                         offset, PT_POINTS, VBM_INTERLEAVED_ATTRIBS);
     }
     m_current = next;
     m_capturing = true;
