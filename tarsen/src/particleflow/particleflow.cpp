@@ -50,18 +50,17 @@ void ParticleFlow::updateParticleFlow(const Reference<Device>& device, const Ref
         return;
     int cur = m_current;
     int next = (cur + 1) % 2;
-    m_device = device;
     if (m_particleCount == 0)
         return;
 
-    beginCapturePass(*m_device, program, uniforms);
+    beginCapturePass(*device, program, uniforms);
     const Reference<Query>& query = m_buffers.getQuery();
-    m_device->beginTransformFeedback(query, m_buffers.getBuffer(next), m_buffers.getByteSize(), PT_POINTS,
-                                     VBM_INTERLEAVED_ATTRIBS);
-    m_device->setVertexArrayObject(m_buffers.getVertexArrayObject(cur));
-    m_device->drawArrays(PT_POINTS, 0, static_cast<int>(m_particleCount));
-    m_device->setVertexArrayObject(Reference<VertexArrayObject>());
-    m_device->endTransformFeedback(query);
+    device->beginTransformFeedback(query, m_buffers.getBuffer(next), m_buffers.getByteSize(), PT_POINTS,
+                                   VBM_INTERLEAVED_ATTRIBS);
+    device->setVertexArrayObject(m_buffers.getVertexArrayObject(cur));
+    device->drawArrays(PT_POINTS, 0, static_cast<int>(m_particleCount));
+    device->setVertexArrayObject(Reference<VertexArrayObject>());
+    device->endTransformFeedback(query);
     // The survivors now lie at the start of the other buffer.
     m_particleCount = m_buffers.getWrittenCount();
 }
