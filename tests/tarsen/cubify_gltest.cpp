@@ -46,9 +46,7 @@ protected:
         // scene's are; the capture draws them under its override program.
         m_sphere = makeMesh(makeSphereSource(V3(0, 0, 0), 2.0f, 12, 24));
         ASSERT_TRUE(m_sphere != nullptr);
-        VertexArrayObjectBuilder arrays;
-        arrays.setProgram(m_material);
-        m_sphereArrays = arrays.buildVertexArrayObject(m_sphere);
+        m_sphereArrays = makeArrays(m_sphere, m_material);
 
         m_params = Vector4<float>(CELL, 1.0f, 0.0f, 0.0f);
         m_slopePlane = Vector4<float>(0.0f, 0.0f, 0.0f, 1.0f);
@@ -58,11 +56,7 @@ protected:
         builder->mapUniform("slopePlane", 1, &m_slopePlane);
         m_uniforms = builder->getUniformsNode();
 
-        TextureRegistry::add("normal_depth", makeTexture2D(WIDTH, HEIGHT, PF_RGBA_FP32, nullptr, false));
-        TextureRegistry::add("diffuse_specular", makeTexture2D(WIDTH, HEIGHT, PF_RGBA_8888, nullptr, false));
-        TextureRegistry::add("backbuffer_depth", makeTexture2D(WIDTH, HEIGHT, PF_DEPTH_24, nullptr, false));
-        m_gbuffer = makeFramebuffer(
-            {{AT_COLOR0, "diffuse_specular"}, {AT_COLOR1, "normal_depth"}, {AT_DEPTH, "backbuffer_depth"}});
+        m_gbuffer = makeGBuffer(WIDTH, HEIGHT);
         ASSERT_TRUE(m_gbuffer != nullptr);
     }
 

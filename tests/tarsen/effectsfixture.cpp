@@ -96,6 +96,22 @@ rmshwriter::MeshSource makeSphereSource(const Vector3<float>& c, float radius, i
     return sphere;
 }
 
+Reference<VertexArrayObject> makeArrays(const Reference<Mesh>& mesh, const Reference<Program>& program)
+{
+    VertexArrayObjectBuilder arrays;
+    arrays.setProgram(program);
+    return arrays.buildVertexArrayObject(mesh);
+}
+
+Reference<Framebuffer> makeGBuffer(int width, int height)
+{
+    TextureRegistry::add("diffuse_specular", makeTexture2D(width, height, PF_RGBA_8888, nullptr, false));
+    TextureRegistry::add("normal_depth", makeTexture2D(width, height, PF_RGBA_FP32, nullptr, false));
+    TextureRegistry::add("backbuffer_depth", makeTexture2D(width, height, PF_DEPTH_24, nullptr, false));
+    return makeFramebuffer(
+        {{AT_COLOR0, "diffuse_specular"}, {AT_COLOR1, "normal_depth"}, {AT_DEPTH, "backbuffer_depth"}});
+}
+
 void EffectsTest::SetUp()
 {
     testsupport::GLTest::SetUp();

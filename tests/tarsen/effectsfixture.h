@@ -17,6 +17,7 @@
 #include "rend/pixelformat.h"
 #include "rend/program.h"
 #include "rend/texture.h"
+#include "rend/vertexarrayobject.h"
 
 #include <initializer_list>
 #include <string>
@@ -40,6 +41,11 @@ Reference<Mesh> makeMesh(const rmshwriter::MeshSource& source);
 rmshwriter::MeshSource makeBoxSource(const Vector3<float>& centre, const Vector3<float>& halfSize);
 // A sphere of triangles with outward normals and texture coordinates, one bin.
 rmshwriter::MeshSource makeSphereSource(const Vector3<float>& centre, float radius, int rings, int segments);
+// The mesh's vertex arrays built for the program, as the scene builds its own.
+Reference<VertexArrayObject> makeArrays(const Reference<Mesh>& mesh, const Reference<Program>& program);
+// Registers the G-buffer textures "diffuse_specular", "normal_depth" and
+// "backbuffer_depth" at the size and returns a framebuffer of the three.
+Reference<Framebuffer> makeGBuffer(int width, int height);
 
 class EffectsTest : public testsupport::GLTest
 {

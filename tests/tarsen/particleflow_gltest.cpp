@@ -46,9 +46,7 @@ protected:
         // 64 triangles: 64 particles per emission.
         m_emitter = makeMesh(makeSphereSource(V3(0, 2.0f, 0), 0.5f, 4, 8));
         ASSERT_TRUE(m_emitter != nullptr);
-        VertexArrayObjectBuilder arrays;
-        arrays.setProgram(material);
-        m_emitterArrays = arrays.buildVertexArrayObject(m_emitter);
+        m_emitterArrays = makeArrays(m_emitter, material);
 
         m_floorDamping = 0.5f;
         m_attractForce = 0.0f;

@@ -39,12 +39,8 @@ protected:
     // clouds and a dome whose second bin must never be drawn.
     void registerContent()
     {
-        TextureRegistry::add("diffuse_specular", makeTexture2D(WIDTH, HEIGHT, PF_RGBA_8888, nullptr, false));
-        TextureRegistry::add("normal_depth", makeTexture2D(WIDTH, HEIGHT, PF_RGBA_FP32, nullptr, false));
-        TextureRegistry::add("backbuffer_depth", makeTexture2D(WIDTH, HEIGHT, PF_DEPTH_24, nullptr, false));
+        m_gbuffer = makeGBuffer(WIDTH, HEIGHT);
         TextureRegistry::add("light_accumulation", makeTexture2D(WIDTH, HEIGHT, PF_RGBA_FP16, nullptr, false));
-        m_gbuffer = makeFramebuffer(
-            {{AT_COLOR0, "diffuse_specular"}, {AT_COLOR1, "normal_depth"}, {AT_DEPTH, "backbuffer_depth"}});
         m_accumulation = makeFramebuffer({{AT_COLOR0, "light_accumulation"}});
         ASSERT_TRUE(m_gbuffer != nullptr && m_accumulation != nullptr);
 
@@ -61,9 +57,7 @@ protected:
         m_domeIndices = int(dome.indices.size());
 
         m_box = makeMesh(makeBoxSource(V3(0.5f, 2.0f, 0.0f), V3(0.8f, 0.8f, 0.8f)));
-        VertexArrayObjectBuilder arrays;
-        arrays.setProgram(geometry);
-        m_boxArrays = arrays.buildVertexArrayObject(m_box);
+        m_boxArrays = makeArrays(m_box, geometry);
     }
 
     void setCamera(const V3& eye, const V3& target)

@@ -8,7 +8,7 @@ const char* GEOMETRY_PROGRAM = "cubify/geometry";
 const char* DRAW_PROGRAM = "cubify/draw";
 }
 
-Cubify::Cubify() : m_maxParticleCount(0), m_particleCount(0), m_current(0), m_capturing(false) {}
+Cubify::Cubify() : m_particleCount(0), m_current(0), m_capturing(false) {}
 
 Cubify::~Cubify()
 {
@@ -18,12 +18,8 @@ Cubify::~Cubify()
 bool Cubify::initiate(unsigned maxParticleCount)
 {
     terminate();
-    if (!m_buffers.createForPrograms("Cubify", "points", maxParticleCount, GEOMETRY_PROGRAM, DRAW_PROGRAM,
-                                     m_geometryProgram, m_drawProgram))
-        return false;
-    m_maxParticleCount = maxParticleCount;
-    m_current = 0;
-    return true;
+    return m_buffers.createForPrograms("Cubify", "points", maxParticleCount, GEOMETRY_PROGRAM, DRAW_PROGRAM,
+                                       m_geometryProgram, m_drawProgram);
 }
 
 void Cubify::terminate()
@@ -32,7 +28,6 @@ void Cubify::terminate()
     m_drawProgram = nullptr;
     m_device = nullptr;
     m_buffers.release();
-    m_maxParticleCount = 0;
     m_particleCount = 0;
     m_current = 0;
     m_capturing = false;
@@ -42,7 +37,7 @@ void Cubify::beginGeometry(const Reference<Device>& device, const Reference<Prog
                            const Reference<UniformsNode>& uniforms)
 {
     QV_ASSERT(!m_capturing);
-    if (m_maxParticleCount == 0 || device == nullptr || m_capturing)
+    if (m_buffers.getCapacity() == 0 || device == nullptr || m_capturing)
         return;
     int next = (m_current + 1) % 2;
     m_device = device;

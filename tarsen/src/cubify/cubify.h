@@ -34,7 +34,7 @@ public:
     void fetchQueryResults();
 
     unsigned getParticleCount() const { return m_particleCount; }
-    unsigned getMaxParticleCount() const { return m_maxParticleCount; }
+    unsigned getMaxParticleCount() const { return m_buffers.getCapacity(); }
     void resetParticleCount() { m_particleCount = 0; }
     int getCurrent() const { return m_current; }
     // The arrays of the current buffer, built for "cubify/draw".
@@ -47,7 +47,6 @@ private:
     Reference<Program> m_drawProgram;
     Reference<Device> m_device;
     FeedbackBuffers m_buffers;
-    unsigned m_maxParticleCount;
     unsigned m_particleCount;
     int m_current;
     bool m_capturing;

@@ -35,14 +35,11 @@ EnvelopeShapeFunctor* EnvelopeShapeFunctor::create(const Reference<Envelope>* en
 
 Vector3<float> EnvelopeShapeFunctor::evaluate(float t, Vector3<float>& angles, float& scale)
 {
-    Vector3<float> point(m_envelopes[ESF_X]->evaluate(t), m_envelopes[ESF_Y]->evaluate(t),
-                         m_envelopes[ESF_Z]->evaluate(t));
     float a0 = m_envelopes[ESF_ANGLE0]->evaluate(t);
     float a1 = m_envelopes[ESF_ANGLE1]->evaluate(t);
     float a2 = m_envelopes[ESF_ANGLE2]->evaluate(t);
     angles.set(-a0, -a1, -a2);
-    scale = m_envelopes[ESF_SCALE]->evaluate(t) * m_scale;
-    return point;
+    return EnvelopeShapeFunctor::evaluate(t, scale);
 }
 
 Vector3<float> EnvelopeShapeFunctor::evaluate(float t, float& scale)

@@ -97,7 +97,7 @@ void TentacleSystemWorkItem::run()
     const int particles = springs->getParticleCount();
     for (const TentacleAnchor& anchor : *m_anchors)
     {
-        QV_ASSERT(anchor.nodeCount <= 9);
+        QV_ASSERT(anchor.nodeCount <= TENTACLE_MAX_NODES);
         int nodeCount = anchor.nodeCount < TENTACLE_MAX_NODES ? anchor.nodeCount : TENTACLE_MAX_NODES;
         if (m_time > anchor.startTime)
         {

@@ -9,7 +9,7 @@ const char* UPDATE_PROGRAM = "xform/update";
 }
 
 ParticleFlow::ParticleFlow()
-    : m_maxParticleCount(0), m_particleCount(0), m_current(0), m_emitting(false), m_capturing(false)
+    : m_particleCount(0), m_current(0), m_emitting(false), m_capturing(false)
 {
 }
 
@@ -26,12 +26,8 @@ bool ParticleFlow::canDrawWith(const Reference<Program>& program)
 bool ParticleFlow::initiate(unsigned maxParticleCount)
 {
     terminate();
-    if (!m_buffers.createForPrograms("ParticleFlow", "particles", maxParticleCount, GEOMETRY_PROGRAM, UPDATE_PROGRAM,
-                                     m_geometryProgram, m_updateProgram))
-        return false;
-    m_maxParticleCount = maxParticleCount;
-    m_current = 0;
-    return true;
+    return m_buffers.createForPrograms("ParticleFlow", "particles", maxParticleCount, GEOMETRY_PROGRAM,
+                                       UPDATE_PROGRAM, m_geometryProgram, m_updateProgram);
 }
 
 void ParticleFlow::terminate()
@@ -40,7 +36,6 @@ void ParticleFlow::terminate()
     m_updateProgram = nullptr;
     m_device = nullptr;
     m_buffers.release();
-    m_maxParticleCount = 0;
     m_particleCount = 0;
     m_current = 0;
     m_emitting = false;
@@ -51,22 +46,21 @@ void ParticleFlow::updateParticleFlow(const Reference<Device>& device, const Ref
                                       const Reference<UniformsNode>& uniforms)
 {
     QV_ASSERT(!m_capturing);
-    if (m_maxParticleCount == 0 || device == nullptr || m_capturing)
+    if (m_buffers.getCapacity() == 0 || device == nullptr || m_capturing)
         return;
     int cur = m_current;
     int next = (cur + 1) % 2;
-    m_device = device;
     if (m_particleCount == 0)
         return;
 
-    beginCapturePass(*m_device, program, uniforms);
+    beginCapturePass(*device, program, uniforms);
     const Reference<Query>& query = m_buffers.getQuery();
-    m_device->beginTransformFeedback(query, m_buffers.getBuffer(next), m_buffers.getByteSize(), PT_POINTS,
-                                     VBM_INTERLEAVED_ATTRIBS);
-    m_device->setVertexArrayObject(m_buffers.getVertexArrayObject(cur));
-    m_device->drawArrays(PT_POINTS, 0, static_cast<int>(m_particleCount));
-    m_device->setVertexArrayObject(Reference<VertexArrayObject>());
-    m_device->endTransformFeedback(query);
+    device->beginTransformFeedback(query, m_buffers.getBuffer(next), m_buffers.getByteSize(), PT_POINTS,
+                                   VBM_INTERLEAVED_ATTRIBS);
+    device->setVertexArrayObject(m_buffers.getVertexArrayObject(cur));
+    device->drawArrays(PT_POINTS, 0, static_cast<int>(m_particleCount));
+    device->setVertexArrayObject(Reference<VertexArrayObject>());
+    device->endTransformFeedback(query);
     // The survivors now lie at the start of the other buffer.
     m_particleCount = m_buffers.getWrittenCount();
 }
@@ -75,23 +69,19 @@ void ParticleFlow::beginGeometry(const Reference<Device>& device, const Referenc
                                  const Reference<UniformsNode>& uniforms)
 {
     QV_ASSERT(!m_capturing);
-    if (m_maxParticleCount == 0 || device == nullptr || m_capturing)
+    if (m_buffers.getCapacity() == 0 || device == nullptr || m_capturing)
         return;
     int next = (m_current + 1) % 2;
     m_device = device;
     beginCapturePass(*m_device, program, uniforms);
     // New particles go behind the survivors. A full buffer leaves no room: the
     // pass then captures nothing rather than writing over the survivors.
-    m_emitting = m_particleCount < m_maxParticleCount;
+    m_emitting = m_particleCount < m_buffers.getCapacity();
     if (m_emitting)
     {
         int offset = static_cast<int>(m_particleCount) * FEEDBACK_POINT_SIZE;
-        if (offset > 0)
-            m_device->beginTransformFeedback(m_buffers.getQuery(), m_buffers.getBuffer(next),
-                                             m_buffers.getByteSize(), offset, PT_POINTS, VBM_INTERLEAVED_ATTRIBS);
-        else
-            m_device->beginTransformFeedback(m_buffers.getQuery(), m_buffers.getBuffer(next),
-                                             m_buffers.getByteSize(), PT_POINTS, VBM_INTERLEAVED_ATTRIBS);
+        m_device->beginTransformFeedback(m_buffers.getQuery(), m_buffers.getBuffer(next), m_buffers.getByteSize(),
+                                         offset, PT_POINTS, VBM_INTERLEAVED_ATTRIBS);
     }
     m_current = next;
     m_capturing = true;
@@ -112,7 +102,7 @@ unsigned ParticleFlow::addEmitted()
     {
         m_emitting = false;
         unsigned emitted = m_buffers.getQuery()->getResult();
-        unsigned room = m_maxParticleCount - m_particleCount;
+        unsigned room = m_buffers.getCapacity() - m_particleCount;
         QV_ASSERT(emitted <= room);
         m_particleCount += emitted < room ? emitted : room;
     }

@@ -39,7 +39,7 @@ public:
     unsigned addEmitted();
 
     unsigned getParticleCount() const { return m_particleCount; }
-    unsigned getMaxParticleCount() const { return m_maxParticleCount; }
+    unsigned getMaxParticleCount() const { return m_buffers.getCapacity(); }
     int getCurrent() const { return m_current; }
     // The arrays of the buffer holding the live particles, built for "xform/update".
     Reference<VertexArrayObject>& getVertexArrayObject() { return m_buffers.getVertexArrayObject(m_current); }
@@ -55,7 +55,6 @@ private:
     Reference<Program> m_updateProgram;
     Reference<Device> m_device;
     FeedbackBuffers m_buffers;
-    unsigned m_maxParticleCount;
     unsigned m_particleCount;
     int m_current;
     bool m_emitting;
