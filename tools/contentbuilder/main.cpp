@@ -4,6 +4,7 @@
 #include "lighttextures.h"
 #include "posttextures.h"
 #include "productionart.h"
+#include "sharedmaterials/sharedmaterials.h"
 #include "song/songbuilder.h"
 
 #include <cstdio>
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
     ok = buildLightTextures(data) && ok;
     ok = buildEffectsContent(data) && ok;
     ok = buildIntroContent(data) && ok;
+    ok = buildSharedMaterials(data) && ok;
     ok = buildPostTextures(data) && ok;
     return ok ? 0 : 1;
 }
