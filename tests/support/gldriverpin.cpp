@@ -7,7 +7,10 @@
 
 namespace testsupport
 {
-void pinGLDriverLibraries()
+namespace
+{
+// The paths of the driver libraries mapped into this process.
+std::set<std::string> mappedGLDriverLibraries()
 {
     static const char* const PATTERNS[] = {"_dri.so", "libgallium", "libLLVM", "libGLX_mesa", "libglapi"};
     std::set<std::string> paths;
@@ -25,9 +28,25 @@ void pinGLDriverLibraries()
                 paths.insert(path);
         }
     }
+    return paths;
+}
+}
+
+bool isGLDriverLoaded()
+{
+    for (const std::string& path : mappedGLDriverLibraries())
+    {
+        if (path.find("_dri.so") != std::string::npos || path.find("libgallium") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+void pinGLDriverLibraries()
+{
     // Each call adds a reference that is never dropped; NODELETE keeps the
     // library mapped even past a later dlclose by the driver loader.
-    for (const std::string& path : paths)
+    for (const std::string& path : mappedGLDriverLibraries())
         dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 }

@@ -7,4 +7,7 @@ namespace testsupport
 // held then is reported by the leak checker with no module to match a
 // suppression against. Pinned, the driver stays mapped and its memory reachable.
 void pinGLDriverLibraries();
+
+// True while the driver itself (not only the dispatch libraries) is mapped.
+bool isGLDriverLoaded();
 }

@@ -1,5 +1,8 @@
 #include "recordingapplication.h"
 
+#include "glcontext.h"
+#include "gldriverpin.h"
+
 #include <GL/glew.h>
 #include <SDL2/SDL.h>
 
@@ -129,8 +132,19 @@ TEST_F(ShellTest, FullscreenWithTheDisplaysOwnModeCoversTheScreen)
 
 TEST_F(ShellTest, AContextVersionTheDriverLacksEndsStartUp)
 {
+    // The driver reads its version limit once, when it is first loaded, and a
+    // pinned driver is never loaded again.
+    if (testsupport::isGLDriverLoaded())
+        GTEST_SKIP() << "the GL driver was loaded earlier in this process; run this test in a process of its own";
     // The driver is told to offer no more than 3.3.
     setenv("MESA_GL_VERSION_OVERRIDE", "3.3", 1);
+    // Brought up and pinned before the failed start-up, which would otherwise
+    // unload it with memory of its own still allocated.
+    {
+        testsupport::GLContext driver;
+        ASSERT_TRUE(driver.create()) << driver.getError();
+    }
+    driverVersionLimited() = true;
     auto app = std::make_unique<RecordingApplication>();
     app->props().OpenGLVersion = OPENGL_VERSION_4_2;
     EXPECT_FALSE(app->run());
@@ -138,6 +152,9 @@ TEST_F(ShellTest, AContextVersionTheDriverLacksEndsStartUp)
     EXPECT_EQ(nullptr, app->getWindowHandle());
     EXPECT_EQ((std::vector<Call>{{"onPreInitiate"}}), app->calls);
     app.reset();
+    // What the driver still holds at exit is known by its library, which the
+    // leak checker's suppressions name.
+    EXPECT_TRUE(testsupport::isGLDriverLoaded());
     std::vector<std::string> lines = logLines();
     EXPECT_EQ((std::vector<std::string>{"wglCreateContextAttribsARB failed", "ERROR_INVALID_VERSION_ARB for 4.2",
                                         "createGLContext failed", "Got DESTROY message", "createWindow failed"}),
@@ -146,6 +163,8 @@ TEST_F(ShellTest, AContextVersionTheDriverLacksEndsStartUp)
 
 TEST_F(ShellTest, ALaterContextVersionIsCreatedAndReportedWithTheReportsAssertion)
 {
+    if (driverVersionLimited())
+        GTEST_SKIP() << "the GL driver of this process was loaded offering no more than 3.3";
     auto app = std::make_unique<RecordingApplication>();
     app->props().OpenGLVersion = OPENGL_VERSION_4_1;
     int major = 0, minor = 0;

@@ -3,11 +3,11 @@
 #include "app/applicationadapter.h"
 #include "core/processor.h"
 #include "core/threadpinning.h"
+#include "gldriverpin.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <functional>
 #include <string>
 #include <unistd.h>
@@ -93,11 +93,8 @@ public:
     // Mesa's software driver leaks a little (multisampled surfaces); it is
     // unloaded when the display closes, and the leak checker can then no
     // longer tell whose memory it was. Kept loaded, its leaks are matched by
-    // the suppressions for the driver.
-    static void keepDriverLoaded()
-    {
-        dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-    }
+    // the suppressions for the driver, wherever this system installs it.
+    static void keepDriverLoaded() { testsupport::pinGLDriverLibraries(); }
 
     void record(const Call& call)
     {
@@ -113,6 +110,14 @@ public:
     int frames = 0;
     int maxFrames = 5000;
 };
+
+// Set once a test has loaded the GL driver told to offer no more than 3.3:
+// the driver stays loaded, and keeps that limit, for the rest of the process.
+inline bool& driverVersionLimited()
+{
+    static bool limited = false;
+    return limited;
+}
 
 // Runs each test in a private working directory, where the shell writes "log.txt".
 class ShellTest : public ::testing::Test
