@@ -263,3 +263,34 @@ TEST_F(CubifyTest, RefusesMissingProgramsAndCaptureInputsOffTheirSlots)
     EXPECT_EQ(0u, cubify->getParticleCount());
     EXPECT_FALSE(m_device->isTransformFeedbackActive());
 }
+
+TEST_F(CubifyTest, BuiltInInputsAreNotHeldToTheSlotsOfTheArrays)
+{
+    ASSERT_TRUE(loadProgram("cubify/draw") != nullptr) << logText();
+    // Capture programs that read the vertex number besides their arrays'
+    // inputs: only the inputs fed from arrays must sit on their semantics' slots.
+    struct Case
+    {
+        const char* name;
+        int positionSlot;
+        bool accepted;
+    };
+    const Case cases[] = {{"position on its slot", 0, true}, {"position where texture coordinates go", 4, false}};
+    for (const Case& c : cases)
+    {
+        std::string vertex = "#version 330 core\nlayout(location = " + std::to_string(c.positionSlot) +
+                             ") in vec3 POSITION;\nvoid main() { gl_Position = vec4(POSITION, float(gl_VertexID)); }\n";
+        Reference<Program> program = testsupport::makeProgram(
+            vertex, "#version 330 core\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n", "", "cubify/geometry");
+        ASSERT_TRUE(program != nullptr) << c.name << "\n" << logText();
+        ASSERT_EQ(1u, program->getAttributes().count("gl_VertexID")) << c.name << ": the driver reflects the built-in";
+        ProgramRegistry::remove("cubify/geometry");
+        ProgramRegistry::add("cubify/geometry", program);
+        clearLog();
+        Reference<Cubify> cubify(new Cubify());
+        EXPECT_EQ(c.accepted, hasSemanticAttributeSlots(*program)) << c.name;
+        EXPECT_EQ(c.accepted, cubify->initiate(64)) << c.name << "\n" << logText();
+        EXPECT_EQ(!c.accepted, logContains("must keep its vertex inputs at their semantics' locations"))
+            << c.name << "\n" << logText();
+    }
+}

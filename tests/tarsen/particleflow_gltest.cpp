@@ -272,6 +272,13 @@ TEST_F(ParticleFlowTest, RefusesMissingProgramsAndEmittersOffTheirSlots)
         << logText();
     EXPECT_FALSE(ParticleFlow::canDrawWith(misplaced));
     EXPECT_FALSE(ParticleFlow::canDrawWith(Reference<Program>()));
+    // The vertex number is no input of the arrays: an emitter that reads it is drawn.
+    Reference<Program> numbered = testsupport::makeProgram(
+        "#version 330 core\nlayout(location = 0) in vec3 POSITION;\n"
+        "void main() { gl_Position = vec4(POSITION, float(gl_VertexID)); }\n",
+        "#version 330 core\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n", "", "xform/geometry");
+    ASSERT_TRUE(numbered != nullptr);
+    EXPECT_TRUE(ParticleFlow::canDrawWith(numbered));
     // Nothing was kept: the passes do nothing.
     flow->updateParticleFlow(m_device, misplaced, Reference<UniformsNode>());
     flow->beginGeometry(m_device, misplaced, Reference<UniformsNode>());

@@ -11,6 +11,10 @@ bool hasSemanticAttributeSlots(const Program& program)
 {
     for (const auto& entry : program.getAttributes())
     {
+        // Built-in inputs (the vertex number) are fed by the pipeline, not by
+        // the arrays; the driver may still reflect them, at no location.
+        if (entry.first.compare(0, 3, "gl_") == 0 || entry.second.location < 0)
+            continue;
         bool placed = false;
         for (int s = VS_POSITION; s < VS_UNKNOWN && !placed; ++s)
             placed = entry.first == getVertexSemanticName(VertexSemantic(s)) && entry.second.location == s;

@@ -12,8 +12,9 @@
 // four-float outputs, interleaved, 32 bytes (POSITION at 0, NORMAL at 16).
 const int FEEDBACK_POINT_SIZE = 32;
 
-// True when every vertex input of the program is named after a vertex
-// semantic and sits at that semantic's location. Only then can the program
+// True when every vertex input of the program fed from vertex arrays is
+// named after a vertex semantic and sits at that semantic's location;
+// built-in inputs such as gl_VertexID are not looked at. Only then can the program
 // draw vertex arrays that were built for another program (capture passes under
 // an override program, points drawn by a program other than the one the
 // arrays were built for): locations are per program otherwise.
