@@ -38,11 +38,12 @@ IndexBin* copyBins(const MeshData& data)
     return bins;
 }
 
-// A run of indices read as a triangle list.
+// A run of indices and the primitives they make.
 struct TriangleRange
 {
     size_t first;
     size_t count;
+    int primitiveType;
 };
 
 std::vector<TriangleRange> triangleRanges(const MeshData& data)
@@ -50,17 +51,47 @@ std::vector<TriangleRange> triangleRanges(const MeshData& data)
     std::vector<TriangleRange> ranges;
     if (data.bins.empty())
     {
-        ranges.push_back({0, data.indexCount});
+        ranges.push_back({0, data.indexCount, PT_TRIANGLES});
         return ranges;
     }
     for (const IndexBin& bin : data.bins)
     {
-        if (bin.primitiveType == PT_TRIANGLES)
-            ranges.push_back({static_cast<size_t>(bin.firstIndex), static_cast<size_t>(bin.indexCount)});
+        if (bin.primitiveType == PT_TRIANGLES || bin.primitiveType == PT_TRIANGLE_STRIP ||
+            bin.primitiveType == PT_TRIANGLE_FAN)
+            ranges.push_back({static_cast<size_t>(bin.firstIndex), static_cast<size_t>(bin.indexCount),
+                              bin.primitiveType});
     }
     return ranges;
 }
 
+// The corners of the range's triangles, three per triangle, each turned as
+// drawing it would turn it: every other strip triangle swaps its first two
+// corners. The triangles that join strips, with a corner repeated, cover
+// nothing and are left out of strips and fans.
+void appendTriangleCorners(const TriangleRange& range, const std::vector<uint32_t>& indices,
+                           std::vector<uint32_t>& corners)
+{
+    const uint32_t* in = indices.data() + range.first;
+    if (range.primitiveType == PT_TRIANGLES)
+    {
+        QV_ASSERT(range.count % 3 == 0);
+        corners.insert(corners.end(), in, in + range.count / 3 * 3);
+        return;
+    }
+    for (size_t t = 0; t + 3 <= range.count; ++t)
+    {
+        const bool fan = range.primitiveType == PT_TRIANGLE_FAN;
+        const bool swapped = !fan && t % 2 == 1;
+        uint32_t a = fan ? in[0] : in[swapped ? t + 1 : t];
+        uint32_t b = in[swapped ? t : t + 1];
+        uint32_t c = in[t + 2];
+        if (a == b || b == c || a == c)
+            continue;
+        corners.push_back(a);
+        corners.push_back(b);
+        corners.push_back(c);
+    }
+}
 bool haveStream()
 {
     if (s_stream)
@@ -168,28 +199,23 @@ Reference<SoftwareMesh> loadSW()
 
     mesh->setIndexBins(copyBins(data), static_cast<int>(data.bins.size()));
 
-    // Triangles come from the triangle-list bins; lines and points in other
-    // bins make none. A mesh without bins is one triangle list.
-    std::vector<TriangleRange> ranges = triangleRanges(data);
-    size_t triangleCount = 0;
-    for (const TriangleRange& range : ranges)
-        triangleCount += range.count / 3;
+    // Triangles come from the triangle-list, strip and fan bins; lines and
+    // points in other bins make none. A mesh without bins is one triangle list.
+    std::vector<uint32_t> corners;
+    for (const TriangleRange& range : triangleRanges(data))
+        appendTriangleCorners(range, indices, corners);
     std::vector<SoftwareMesh::Triangle>& triangles = mesh->getTriangles();
-    triangles.reserve(triangleCount);
-    for (const TriangleRange& range : ranges)
+    triangles.reserve(corners.size() / 3);
+    for (size_t t = 0; t + 3 <= corners.size(); t += 3)
     {
-        QV_ASSERT(range.count % 3 == 0);
-        for (size_t t = 0; t + 3 <= range.count; t += 3)
-        {
-            SoftwareMesh::Triangle triangle;
-            std::memset(&triangle, 0, sizeof triangle);
-            for (size_t corner = 0; corner < 3; ++corner)
-                triangle.vertices[corner] = indices[range.first + t + corner];
-            triangle.plane.setFromPoints(vertices[triangle.vertices[0]].position,
-                                         vertices[triangle.vertices[1]].position,
-                                         vertices[triangle.vertices[2]].position);
-            triangles.push_back(triangle);
-        }
+        SoftwareMesh::Triangle triangle;
+        std::memset(&triangle, 0, sizeof triangle);
+        for (size_t corner = 0; corner < 3; ++corner)
+            triangle.vertices[corner] = corners[t + corner];
+        triangle.plane.setFromPoints(vertices[triangle.vertices[0]].position,
+                                     vertices[triangle.vertices[1]].position,
+                                     vertices[triangle.vertices[2]].position);
+        triangles.push_back(triangle);
     }
     return mesh;
 }

@@ -224,10 +224,11 @@ TEST_F(RawMeshLoaderTest, SoftwareMeshWidensIndicesAndReordersAttributes)
     EXPECT_FALSE(logContains(" : GL_"));
 }
 
-TEST_F(RawMeshLoaderTest, SoftwareMeshTrianglesComeFromTriangleBinsOnly)
+TEST_F(RawMeshLoaderTest, SoftwareMeshTrianglesComeFromTriangleBinsOfEveryKind)
 {
     // Valid meshes whose line and point bins leave the index count off a
-    // multiple of three, or put triangles after other primitives.
+    // multiple of three, or put triangles after other primitives; strips and
+    // fans give their triangles, every one turned the same way as the quad.
     struct Case
     {
         const char* name;
@@ -244,6 +245,14 @@ TEST_F(RawMeshLoaderTest, SoftwareMeshTrianglesComeFromTriangleBinsOnly)
          {PT_TRIANGLES, PT_LINES, PT_LINE_STRIP, PT_TRIANGLES},
          {0, 1, 2, 2, 3, 0}},
         {"lines_only", {0, 1, 1, 2, 2, 3, 3, 0}, {{0, 8}}, {PT_LINES}, {}},
+        {"strip", {0, 1, 3, 2}, {{0, 4}}, {PT_TRIANGLE_STRIP}, {0, 1, 3, 3, 1, 2}},
+        {"stitched_strip", {0, 1, 2, 2, 0, 2, 3}, {{0, 7}}, {PT_TRIANGLE_STRIP}, {0, 1, 2, 0, 2, 3}},
+        {"fan", {0, 1, 2, 3}, {{0, 4}}, {PT_TRIANGLE_FAN}, {0, 1, 2, 0, 2, 3}},
+        {"every_kind", {0, 1, 0, 1, 3, 2, 3, 0, 1, 2, 3, 2, 3, 0},
+         {{0, 2}, {2, 4}, {6, 1}, {7, 4}, {11, 3}},
+         {PT_LINES, PT_TRIANGLE_STRIP, PT_POINTS, PT_TRIANGLE_FAN, PT_TRIANGLES},
+         {0, 1, 3, 3, 1, 2, 0, 1, 2, 0, 2, 3, 2, 3, 0}},
+        {"strip_and_fan_too_short", {0, 1, 2, 3}, {{0, 2}, {2, 2}}, {PT_TRIANGLE_STRIP, PT_TRIANGLE_FAN}, {}},
     };
     for (const Case& c : cases)
     {
