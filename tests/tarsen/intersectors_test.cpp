@@ -109,16 +109,25 @@ TEST(Intersectors, BoxGivesEntryAndExitEvenBeyondTheSegmentsEnd)
     expectContacts(turned, {"turned miss", V3(0, 0, 1.5f), V3(10, 0, 1.5f), {}});
 }
 
-TEST(Intersectors, ASegmentOfZeroLengthMeetsNothing)
+TEST(Intersectors, ASegmentOfZeroLengthMeetsNoBoxOrSphereWhileThePlaneLooksOnlyAtItsEnd)
 {
-    Reference<Intersector> shapes[] = {Reference<Intersector>(new SphereIntersector(V3(0, 0, 0), 1.0f)),
-                                       Reference<Intersector>(new BoxIntersector(V3(0, 0, 0), V3(1, 1, 1)))};
-    for (const Reference<Intersector>& shape : shapes)
+    struct Case
     {
-        Contacts contacts;
-        EXPECT_FALSE(shape->intersect(V3(0.2f, 0, 0), V3(0.2f, 0, 0), contacts));
-        EXPECT_EQ(0, contacts.count);
-    }
+        const char* what;
+        Reference<Intersector> shape;
+        V3 point;
+        std::vector<V3> expected;
+    };
+    const Case cases[] = {
+        {"inside the sphere", new SphereIntersector(V3(0, 0, 0), 1.0f), V3(0.2f, 0, 0), {}},
+        {"on the sphere", new SphereIntersector(V3(0, 0, 0), 1.0f), V3(1, 0, 0), {}},
+        {"inside the box", new BoxIntersector(V3(0, 0, 0), V3(1, 1, 1)), V3(0.2f, 0, 0), {}},
+        {"on the box", new BoxIntersector(V3(0, 0, 0), V3(1, 1, 1)), V3(1, 0.5f, 0), {}},
+        {"below the plane", new PlaneIntersector(Plane<float>(0, 1, 0, 0)), V3(0.2f, -0.5f, 3), {V3(0.2f, 0, 3)}},
+        {"above the plane", new PlaneIntersector(Plane<float>(0, 1, 0, 0)), V3(0.2f, 0.5f, 3), {}},
+    };
+    for (const Case& c : cases)
+        expectContacts(*c.shape, {c.what, c.point, c.point, c.expected});
 }
 
 // The shapes are shared by the spring systems of several work-item chains:

@@ -22,12 +22,15 @@ public:
     ~Intersector() override;
 
     // True when the segment meets the shape; contacts then holds the points.
-    // A segment of zero length meets nothing. The shape is only read.
+    // What a segment of zero length meets is up to the shape (a box or a
+    // sphere: nothing; a plane, which looks only at the end: the half-space
+    // below it). The shape is only read.
     virtual bool intersect(const Vector3<float>& from, const Vector3<float>& to, Contacts& contacts) const = 0;
 };
 
 // The half-space below a plane whose (a, b, c) is a unit normal. Only the
-// segment's end counts: below the plane it is pushed to its foot on the plane.
+// segment's end counts, whatever its start and length: below the plane it is
+// pushed to its foot on the plane.
 class PlaneIntersector : public Intersector
 {
 public:
