@@ -45,13 +45,14 @@ EnvelopeReadResult readEnvelopeBlock(gzFile file, Envelope& envelope, float time
         {
             EnvelopeKey key;
             short spanType = static_cast<short>(key.m_spantype);
-            std::sscanf(at, "%*s %f %f %hd %f %f %f %f %f %f %f", &key.m_value, &key.m_time, &spanType,
-                        &key.m_tension, &key.m_continuity, &key.m_bias, &key.m_params[0], &key.m_params[1],
-                        &key.m_params[2], &key.m_params[3]);
+            float p[EnvelopeKey::FILE_PARAMETER_COUNT] = {};
+            std::sscanf(at, "%*s %f %f %hd %f %f %f %f %f %f %f", &key.m_value, &key.m_time, &spanType, &p[0],
+                        &p[1], &p[2], &p[3], &p[4], &p[5], &p[6]);
             if (spanType < EnvelopeKey::ST_TCB || spanType > EnvelopeKey::ST_CATMULLROM)
                 return ERR_BAD_SPAN_TYPE;
             key.m_spantype = spanType;
             key.m_time *= factor;
+            key.setFileParameters(p, factor);
             envelope.addKey(new EnvelopeKey(key));
         }
         else if (const char* at = std::strstr(line, LIGHTWAVE_ENVELOPE_BEHAVIORS))

@@ -165,7 +165,8 @@ private:
 int readSceneLine(gzFile file, char* buffer, int size);
 
 // Reads an envelope block ("{ Envelope", key count, "Key " and "Behaviors "
-// lines, "}") into envelope, key times multiplied by timeScale / 60. False
+// lines, "}") into envelope, key times (and the handle times of 2D Bezier
+// keys) multiplied by timeScale / 60. False
 // when the block does not open with "{ Envelope", ends before its "}", or has
 // a key with a span type outside 0 to 6 (the key is not added).
 bool readLightwaveEnvelope(gzFile file, Reference<Envelope>& envelope, float timeScale);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <zlib.h>
@@ -234,6 +235,38 @@ TEST_F(LightwaveSceneLoaderTest, KeyTimesBecomeBeatsOfTheSong)
     EXPECT_FLOAT_EQ(3.0f, slow.getNodes()[0].channels[0]->getKey(2)->m_time);
 }
 
+TEST_F(LightwaveSceneLoaderTest, BezierKeysHoldTheirHandlesInTheFirstFourParametersInSeconds)
+{
+    // As LightWave writes them: handles a third of the way along straight
+    // spans, (0 s, 0) to (3 s, 3) to (4.5 s, -1.5). The curve is those lines.
+    std::string path = writeScene("AddNullObject 10000000 Mover\nNumChannels 1\n"
+                                  "Channel 0\n{ Envelope\n  3\n"
+                                  "  Key 0 0 5 0 0 1 1 0 0\n"
+                                  "  Key 3 3 5 -1 -1 0.5 -1.5 0 0\n"
+                                  "  Key -1.5 4.5 5 -0.5 1.5 0 0 0 0\n"
+                                  "  Behaviors 1 1\n}\n");
+    const float bpm = 140.0f;
+    const float beatsPerSecond = bpm / 60.0f;
+    LightwaveSceneLoader loader(bpm);
+    ASSERT_TRUE(loader.open(path));
+    const Reference<Envelope>& envelope = loader.getNodes()[0].channels[0];
+    ASSERT_NE(nullptr, envelope.get());
+    const EnvelopeKey* middle = envelope->getKey(1);
+    ASSERT_NE(nullptr, middle);
+    EXPECT_EQ(EnvelopeKey::ST_BEZIER2, middle->m_spantype);
+    const float handles[4] = {-1.0f * beatsPerSecond, -1.0f, 0.5f * beatsPerSecond, -1.5f};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(handles[i], middle->m_params[i]) << i;
+    EXPECT_EQ(0.0f, middle->m_tension);
+    EXPECT_EQ(0.0f, middle->m_continuity);
+    EXPECT_EQ(0.0f, middle->m_bias);
+    for (float seconds = 0.0f; seconds <= 4.5f; seconds += 0.125f)
+    {
+        float line = seconds <= 3.0f ? seconds : 3.0f - 3.0f * (seconds - 3.0f);
+        EXPECT_NEAR(line, envelope->evaluate(seconds * beatsPerSecond), 1e-3f) << "at " << seconds << " s";
+    }
+}
+
 TEST_F(LightwaveSceneLoaderTest, EarlierRowsWinAndMissingNumbersKeepDefaults)
 {
     std::string path = writeScene("LightColor 0 0 0\n" // no item yet: not tested, nothing else matches
@@ -459,6 +492,12 @@ TEST_F(LightwaveSceneLoaderTest, WrittenScenesReadBackAsDescribed)
     ship.setStaticTransform(Vector3<float>(1.0f, 2.0f, 3.0f), Vector3<float>(0.5f, -0.25f, 0.125f),
                             Vector3<float>(2.0f, 2.0f, 2.0f));
     ship.channels[4] = LightwaveEnvelope().key(0.0f, 0.0f).key(lightwaveSecondsFromBeats(2.0f), 1.0f);
+    // A straight line from (0, 0.125) to (4 beats, 2.125) in 2D Bezier keys, handles a third of the way.
+    const float third = lightwaveSecondsFromBeats(4.0f) / 3.0f;
+    ship.channels[5] = LightwaveEnvelope().key(0.0f, 0.125f, LST_BEZIER2).key(3.0f * third, 2.125f, LST_BEZIER2);
+    const float straight[2][4] = {{0.0f, 0.0f, third, 2.0f / 3.0f}, {-third, -2.0f / 3.0f, 0.0f, 0.0f}};
+    for (int k = 0; k < 2; ++k)
+        std::copy(straight[k], straight[k] + 4, ship.channels[5].keys[k].params);
     ship.pivot = Vector3<float>(0.0f, 1.0f, 0.0f);
     ship.dissolve = LightwaveEnvelope().key(0.0f, 0.0f, LST_STEPPED).key(lightwaveSecondsFromBeats(4.0f), 1.0f,
                                                                          LST_STEPPED);
@@ -512,6 +551,8 @@ TEST_F(LightwaveSceneLoaderTest, WrittenScenesReadBackAsDescribed)
     EXPECT_TRUE(nodes[0].animated[1]);
     EXPECT_FALSE(nodes[0].animated[2]);
     EXPECT_NEAR(0.5f, nodes[0].channels[4]->evaluate(1.0f), 1e-5f); // keyed at 2 beats
+    for (float beat : {0.5f, 1.0f, 2.0f, 3.5f})
+        EXPECT_NEAR(0.125f + 0.5f * beat, nodes[0].channels[5]->evaluate(beat), 1e-4f) << "at beat " << beat;
     EXPECT_FLOAT_EQ(1.0f, nodes[0].pivot.y);
     EXPECT_FLOAT_EQ(0.0f, nodes[0].dissolveEnvelope->evaluate(3.99f));
     EXPECT_FLOAT_EQ(1.0f, nodes[0].dissolveEnvelope->evaluate(4.01f));

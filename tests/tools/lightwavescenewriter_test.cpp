@@ -154,6 +154,17 @@ TEST(LightwaveSceneWriter, EnvelopeBlocksHoldKeysInSecondsWithAllTenFieldsAndThe
     EXPECT_EQ(-1, findLine(lines, "LightIntensity 1"));
 
     EXPECT_FLOAT_EQ(7.0f * 60.0f / 140.0f, lightwaveSecondsFromBeats(7.0f));
+
+    // A 2D Bezier key holds its in- and out-handles in the first four parameters.
+    LightwaveKey bezier;
+    bezier.value = 3.0f;
+    bezier.time = 3.0f;
+    bezier.spanType = LST_BEZIER2;
+    const float handles[4] = {-1.0f, -1.0f, 0.5f, -1.5f};
+    std::copy(handles, handles + 4, bezier.params);
+    scene.items[1].channels[2].keys.push_back(bezier);
+    lines = buildLines(scene);
+    EXPECT_NE(-1, findLine(lines, "  Key 3 3 5 -1 -1 0.5 -1.5 0 0 0"));
 }
 
 TEST(LightwaveSceneWriter, ProjectionImageIsABlockWithTheQuotedPath)
@@ -193,6 +204,11 @@ TEST(LightwaveSceneWriter, RefusesDescriptionsTheLoaderWouldReadOtherwise)
         {"no channels", [](LightwaveScene& s) { s.items[4].channels.clear(); }},
         {"envelope without keys", [](LightwaveScene& s) { s.items[1].channels[3].keys.clear(); }},
         {"span type 7", [](LightwaveScene& s) { s.items[1].channels[3].keys[0].spanType = 7; }},
+        {"tension on a 2D Bezier key",
+         [](LightwaveScene& s) {
+             s.items[1].channels[3].keys[0].spanType = LST_BEZIER2;
+             s.items[1].channels[3].keys[0].tension = 0.5f;
+         }},
         {"behaviour 6", [](LightwaveScene& s) { s.items[1].channels[3].postBehavior = 6; }},
         {"parent outside the scene", [](LightwaveScene& s) { s.items[1].parent = 5; }},
         {"own parent", [](LightwaveScene& s) { s.items[1].parent = 1; }},

@@ -198,6 +198,18 @@ void SceneTextBuilder::writeEnvelope(const LightwaveEnvelope& envelope)
             fail("key span types are 0 to 6");
             return;
         }
+        if (key.spanType == LST_BEZIER2)
+        {
+            // The handles come first, as LightWave writes them.
+            if (key.tension != 0.0f || key.continuity != 0.0f || key.bias != 0.0f)
+            {
+                fail("2D Bezier keys have no tension, continuity or bias");
+                return;
+            }
+            blockLine("  %s%.9g %.9g %d %.9g %.9g %.9g %.9g 0 0 0", LIGHTWAVE_ENVELOPE_KEY, key.value, key.time,
+                      key.spanType, key.params[0], key.params[1], key.params[2], key.params[3]);
+            continue;
+        }
         blockLine("  %s%.9g %.9g %d %.9g %.9g %.9g %.9g %.9g %.9g %.9g", LIGHTWAVE_ENVELOPE_KEY, key.value, key.time,
                   key.spanType, key.tension, key.continuity, key.bias, key.params[0], key.params[1], key.params[2],
                   key.params[3]);

@@ -42,6 +42,9 @@ struct LightwaveKey
     float tension = 0.0f;
     float continuity = 0.0f;
     float bias = 0.0f;
+    // A 2D Bezier key's in- and out-handles: time offset (seconds), value
+    // offset, time offset (seconds), value offset; it has no tension,
+    // continuity or bias. Other keys' shape parameters otherwise.
     float params[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 };
 
@@ -140,7 +143,8 @@ uint32_t getLightwaveItemId(const LightwaveScene& scene, int index);
 // The scene as text. False, with the reason in error, when the description
 // cannot be written so that the loader reads it back as described: an empty
 // or blank-holding name, a name holding a keyword, channels 0 to 5 missing,
-// an incomplete set of scale channels, an envelope without keys, a parent or
+// an incomplete set of scale channels, an envelope without keys, a 2D Bezier
+// key with tension, continuity or bias, a parent or
 // target outside the scene, a layer below 1, or a line of 255 characters or more.
 bool buildLightwaveSceneText(const LightwaveScene& scene, std::string& text, std::string& error);
 

@@ -184,6 +184,26 @@ void EnvelopeKey::computeTangents(EnvelopeKey* key)
     }
 }
 
+void EnvelopeKey::setFileParameters(const float* parameters, float timeScale)
+{
+    if (m_spantype == ST_BEZIER2)
+    {
+        m_tension = 0.0f;
+        m_continuity = 0.0f;
+        m_bias = 0.0f;
+        m_params[0] = parameters[0] * timeScale;
+        m_params[1] = parameters[1];
+        m_params[2] = parameters[2] * timeScale;
+        m_params[3] = parameters[3];
+        return;
+    }
+    m_tension = parameters[0];
+    m_continuity = parameters[1];
+    m_bias = parameters[2];
+    for (int i = 0; i < 4; ++i)
+        m_params[i] = parameters[3 + i];
+}
+
 bool EnvelopeKey::readFromStream(std::istream& stream)
 {
     char record[RECORD_SIZE];

@@ -26,6 +26,12 @@ public:
         RECORD_SIZE = 40
     };
 
+    // Numbers after the span type on a LightWave "Key" line.
+    enum
+    {
+        FILE_PARAMETER_COUNT = 7
+    };
+
     EnvelopeKey();
     // Copies the data fields; the copy is not linked.
     EnvelopeKey(const EnvelopeKey& other);
@@ -52,6 +58,16 @@ public:
     // Fills the shape parameters of a Hermite, Bezier, Catmull-Rom or 2D Bezier
     // key from its neighbours.
     static void computeTangents(EnvelopeKey* key);
+
+    // Sets the shape fields from the parameters that follow the span type on
+    // a LightWave "Key" line (FILE_PARAMETER_COUNT of them, missing ones 0);
+    // the span type must be set first. A 2D Bezier key holds its in- and
+    // out-handles in the first four (time offset, value offset, time offset,
+    // value offset), the time offsets in the file's unit, multiplied by
+    // timeScale as the key's own time is; its tension, continuity and bias
+    // are 0. Other keys take tension, continuity and bias from the first three
+    // and their parameters from the rest.
+    void setFileParameters(const float* parameters, float timeScale);
 
     // The 40-byte key record; false when the stream fails (a short read).
     bool readFromStream(std::istream& stream);

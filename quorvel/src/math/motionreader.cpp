@@ -33,11 +33,13 @@ bool nextLine(FILE* file, char* line)
     return readMotionLine(file, line, LINE_SIZE) >= 0;
 }
 
+// Times stay in the file's unit.
 void parseKey(const char* line, EnvelopeKey* key)
 {
-    std::sscanf(line, "%*s %f %f %d %f %f %f %f %f %f %f", &key->m_value, &key->m_time, &key->m_spantype,
-                &key->m_tension, &key->m_continuity, &key->m_bias, &key->m_params[0], &key->m_params[1],
-                &key->m_params[2], &key->m_params[3]);
+    float p[EnvelopeKey::FILE_PARAMETER_COUNT] = {};
+    std::sscanf(line, "%*s %f %f %d %f %f %f %f %f %f %f", &key->m_value, &key->m_time, &key->m_spantype, &p[0],
+                &p[1], &p[2], &p[3], &p[4], &p[5], &p[6]);
+    key->setFileParameters(p, 1.0f);
 }
 
 // One channel's envelope block, after its "{ Envelope" and key-count lines.

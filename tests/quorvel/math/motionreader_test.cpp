@@ -57,6 +57,35 @@ TEST(MotionReaderTest, ReadsOneEnvelopePerChannel)
     EXPECT_EQ(0.0f, key->m_params[3]);
 }
 
+TEST(MotionReaderTest, BezierKeysHoldTheirHandlesInTheFirstFourParameters)
+{
+    // Handles a third of the way along straight spans, (0, 0) to (3, 3) to
+    // (4.5, -1.5): the curve is those straight lines.
+    std::vector<Reference<Envelope>> envelopes;
+    ASSERT_TRUE(loadMotion(writeText("bezier", "LWMO\n3\n\nNumChannels 1\nChannel 0\n{ Envelope\n  3\n"
+                                               "  Key 0 0 5 0 0 1 1 0 0\n"
+                                               "  Key 3 3 5 -1 -1 0.5 -1.5 0 0\n"
+                                               "  Key -1.5 4.5 5 -0.5 1.5 0 0 0 0\n"
+                                               "  Behaviors 1 1\n}\n"),
+                           envelopes));
+    ASSERT_EQ(1u, envelopes.size());
+    const EnvelopeKey* middle = envelopes[0]->getKey(1);
+    ASSERT_NE(nullptr, middle);
+    EXPECT_EQ(EnvelopeKey::ST_BEZIER2, middle->m_spantype);
+    const float handles[4] = {-1.0f, -1.0f, 0.5f, -1.5f};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(handles[i], middle->m_params[i]) << i;
+    EXPECT_EQ(0.0f, middle->m_tension);
+    EXPECT_EQ(0.0f, middle->m_continuity);
+    EXPECT_EQ(0.0f, middle->m_bias);
+    for (float t = 0.0f; t <= 4.5f; t += 0.125f)
+    {
+        float line = t <= 3.0f ? t : 3.0f - 3.0f * (t - 3.0f);
+        // The evaluator finds the curve's time to within 1e-4.
+        EXPECT_NEAR(line, envelopes[0]->evaluate(t), 1e-3f) << "at " << t;
+    }
+}
+
 TEST(MotionReaderTest, MalformedFilesFailWithoutHanging)
 {
     std::string full(TWO_CHANNELS);
