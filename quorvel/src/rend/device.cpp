@@ -209,12 +209,10 @@ void Device::setBackbuffer(int width, int height)
     QV_ASSERT(height > 0);
     if (m_framebuffer == nullptr)
         return;
+    // Unbound, the framebuffer leaves the window drawing into (and reading
+    // from) the colour buffer its drawable has.
     m_framebuffer->unbind();
     m_framebuffer = nullptr;
-    glDrawBuffer(GL_BACK);
-    QV_DEVICE_CHECK("Device::setBackbuffer");
-    glReadBuffer(GL_BACK);
-    QV_DEVICE_CHECK("Device::setBackbuffer");
     glViewport(0, 0, width, height);
     QV_DEVICE_CHECK("Device::setBackbuffer");
     glScissor(0, 0, width, height);

@@ -27,6 +27,28 @@ const GLenum attachmentTypes[] = {
 };
 QV_STATIC_ASSERT_TABLE_SIZE(MAX_ATTACHMENT_TYPES, attachmentTypes);
 
+// The colour buffer of the window's drawable: the back buffer when it is
+// double-buffered, the front one otherwise. GL_DOUBLEBUFFER describes the
+// framebuffer bound for drawing, so this is asked while the window is.
+GLenum windowColorBuffer()
+{
+    GLboolean doubleBuffered = GL_FALSE;
+    glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffered);
+    return doubleBuffered ? GL_BACK : GL_FRONT;
+}
+
+// Points reading from the window at a colour buffer its drawable has, while
+// the window is bound for drawing and for reading. A framebuffer object bound
+// for reading belongs to whoever bound it and keeps its own read buffer.
+void readFromWindowBuffer()
+{
+    GLint drawFramebuffer = 0, readFramebuffer = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+    if (drawFramebuffer == 0 && readFramebuffer == 0)
+        glReadBuffer(windowColorBuffer());
+}
+
 void getTextureSize(Texture* texture, int& width, int& height)
 {
     width = 0;
@@ -199,6 +221,12 @@ void Framebuffer::destroy()
 void Framebuffer::bind()
 {
     QV_ASSERT(0 != m_ID);
+    if (m_numDrawBuffers == 0)
+    {
+        // Reads go on from the window's colour, asked before this is bound.
+        readFromWindowBuffer();
+        QV_CHECK_GL("Framebuffer::bind");
+    }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_ID);
     QV_CHECK_GL("Framebuffer::bind");
     if (m_numDrawBuffers > 0)
@@ -210,8 +238,6 @@ void Framebuffer::bind()
     {
         glDrawBuffer(GL_NONE);
         QV_CHECK_GL("Framebuffer::bind");
-        glReadBuffer(GL_BACK);
-        QV_CHECK_GL("Framebuffer::bind");
     }
 }
 
@@ -220,9 +246,9 @@ void Framebuffer::unbind()
     QV_ASSERT(0 != m_ID);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     QV_CHECK_GL("Framebuffer::unbind");
-    glDrawBuffer(GL_BACK);
+    glDrawBuffer(windowColorBuffer());
     QV_CHECK_GL("Framebuffer::unbind");
-    glReadBuffer(GL_BACK);
+    readFromWindowBuffer();
     QV_CHECK_GL("Framebuffer::unbind");
 }
 

@@ -55,6 +55,9 @@ public:
     void destroy();
     // Binds for drawing with every colour attachment as a draw buffer.
     void bind();
+    // Draws into the window again, into the colour buffer its drawable has
+    // (the back one when double-buffered, else the front one), and reads from
+    // it too when the window is bound for reading.
     void unbind();
     // Narrows the draw buffers of the bound framebuffer until the next bind.
     void setDrawBuffers(const GLenum* drawBuffers, int count);

@@ -612,6 +612,24 @@ TEST_F(DeviceTest, VertexBufferOnTheDefaultArraySwitchesOffArraysItNoLongerFeeds
     EXPECT_EQ("", logText());
 }
 
+TEST_F(DeviceTest, ReturningToTheWindowWhileTheOffscreenTargetIsReadLogsNoError)
+{
+    // The fixture's target, bound for reading, has no back buffer.
+    Reference<Texture2D> color = new Texture2D();
+    ASSERT_TRUE(color->create(8, 8, PF_RGBA_8888));
+    Reference<Framebuffer> framebuffer = new Framebuffer();
+    framebuffer->addAttachment(AT_COLOR0, Reference<Texture>(color.get()), 0, 0);
+    ASSERT_TRUE(framebuffer->create());
+    m_target.bind();
+    clearLog();
+    m_device->setFramebuffer(framebuffer);
+    m_device->setBackbuffer(32, 24);
+    EXPECT_EQ("", logText());
+    GLint read = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    EXPECT_EQ(GLint(m_target.getFramebuffer()), read);
+}
+
 TEST_F(DeviceTest, FramebufferSetsTheViewportAndBackbufferReturnsToTheWindow)
 {
     Reference<Texture2D> color = new Texture2D();

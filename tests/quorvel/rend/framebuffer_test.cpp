@@ -233,6 +233,60 @@ TEST_F(FramebufferTest, DrawBuffersNarrowUntilTheNextBind)
     framebuffer->unbind();
 }
 
+TEST_F(FramebufferTest, BindingAndUnbindingLogNoErrorWhateverIsBoundForReading)
+{
+    // The fixture reads from its offscreen target, which has no back buffer;
+    // the other case reads from the window's own buffers.
+    struct Case
+    {
+        const char* name;
+        bool offscreenRead;
+        bool depthOnly;
+    };
+    const Case cases[] = {{"colour, offscreen target read", true, false},
+                          {"depth only, offscreen target read", true, true},
+                          {"colour, window read", false, false},
+                          {"depth only, window read", false, true}};
+    for (const Case& c : cases)
+    {
+        Reference<Framebuffer> framebuffer(new Framebuffer());
+        if (c.depthOnly)
+            framebuffer->addAttachment(AT_DEPTH, makeTexture2D(8, 8, PF_DEPTH_32), 0, 0);
+        else
+            framebuffer->addAttachment(AT_COLOR0, makeTexture2D(8, 8, PF_RGBA_8888), 0, 0);
+        ASSERT_TRUE(framebuffer->create()) << c.name;
+        if (c.offscreenRead)
+            m_target.bind();
+        else
+            testsupport::OffscreenTarget::unbind();
+        GLint readFramebuffer = -1, readBufferBefore = -1;
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+        glGetIntegerv(GL_READ_BUFFER, &readBufferBefore);
+        clearLog();
+
+        framebuffer->bind();
+        framebuffer->unbind();
+        EXPECT_FALSE(logContains(" : GL_")) << c.name << "\n" << logText();
+        GLint readFramebufferAfter = -1, readBuffer = -1, drawBuffer = -1;
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebufferAfter);
+        glGetIntegerv(GL_READ_BUFFER, &readBuffer);
+        glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
+        EXPECT_EQ(readFramebuffer, readFramebufferAfter) << c.name;
+        if (c.offscreenRead)
+        {
+            // Reading from the target goes on as it was.
+            EXPECT_EQ(readBufferBefore, readBuffer) << c.name;
+            continue;
+        }
+        // The window draws into and reads from a buffer it has.
+        GLboolean doubleBuffered = GL_FALSE;
+        glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffered);
+        const GLint windowBuffer = doubleBuffered ? GL_BACK : GL_FRONT;
+        EXPECT_EQ(windowBuffer, readBuffer) << c.name;
+        EXPECT_EQ(windowBuffer, drawBuffer) << c.name;
+    }
+}
+
 TEST(FramebufferSlots, ConvertingDrawBuffers)
 {
     unsigned list[2] = {1, 12};
