@@ -1,4 +1,5 @@
 #include "effectscontent.h"
+#include "fighter/fightercontent.h"
 #include "loadingimage.h"
 #include "intro/introcontent.h"
 #include "lighttextures.h"
@@ -29,5 +30,6 @@ int main(int argc, char** argv)
     ok = buildIntroContent(data) && ok;
     ok = buildSharedMaterials(data) && ok;
     ok = buildPostTextures(data) && ok;
+    ok = buildFighterContent(data) && ok;
     return ok ? 0 : 1;
 }
