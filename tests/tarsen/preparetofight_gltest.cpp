@@ -232,8 +232,12 @@ TEST_F(PrepareToFightTest, FourBeatsRenderWarmDistinctFrames)
     for (int i = 0; i < 4; ++i)
     {
         float beat = beats[i];
-        drawFrame(m_part.get(), beat - 0.2f);
-        drawFrame(m_part.get(), beat);
+        // A few beats of frames before the one kept, so that the tentacles
+        // swing as they would in the program.
+        const float step = 0.25f;
+        for (float lead = beat - 4.0f; lead < beat; lead += step)
+            drawFrame(m_part.get(), lead, step * 60.0f / 140.0f);
+        drawFrame(m_part.get(), beat, step * 60.0f / 140.0f);
         std::string path = saveFrame(std::string("preparetofight_") + names[i]);
         FrameStats stats = measure(m_pixels);
         SCOPED_TRACE(path);
