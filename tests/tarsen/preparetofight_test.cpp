@@ -7,6 +7,7 @@
 
 #include "lightwavesceneloader.h"
 #include "lightwavescenewriter.h"
+#include "particlesystem.h"
 #include "shapeextrude.h"
 #include "springsystem.h"
 #include "logcapture.h"
@@ -232,6 +233,13 @@ TEST_F(PrepareToFightSetupTest, BlasterPathsThatCannotBeSweptAreLeftOutWithALogL
         EXPECT_FALSE(hasFailedCheck(logText())) << logText();
         // What is kept can be swept.
         EXPECT_TRUE(extrude->layout(true, false));
+        if (c.kept == 0)
+        {
+            // Nothing to fire: no blaster particles, and the set-up goes on.
+            EXPECT_TRUE(part->setupBlasters());
+            EXPECT_TRUE(part->getBlasterParticles() == nullptr);
+            EXPECT_TRUE(logContains("no blaster path")) << logText();
+        }
     }
     // A scene too small to hold the blaster items.
     LightwaveScene tiny;
