@@ -298,6 +298,8 @@ TEST_F(PrepareToFightTest, SpringStepUsesThePinsOfItsFrameWhateverTheMainThreadD
         // The same frame while both workers are held, so that the spring chain
         // runs in wait, after the main thread has posed the whole scene at
         // another beat: a step that read the scene's nodes would see that pose.
+        // (The held workers make onUpdate's empty-pool check report; its log
+        // is not looked at here.)
         release = false;
         ThreadPool::addWorkItem(busy[0].get());
         ThreadPool::addWorkItem(busy[1].get());
