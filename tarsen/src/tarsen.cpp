@@ -2,6 +2,7 @@
 
 #include "gradienttextures.h"
 #include "intro/intro.h"
+#include "preparetofight/preparetofight.h"
 #include "partmanager.h"
 #include "settingsdialog.h"
 #include "tarsenproperties.h"
@@ -55,5 +56,6 @@ bool Tarsen::onContentLoaded()
 bool Tarsen::createParts()
 {
     PartManager::attachNamedPart("Intro", Reference<Part>(new Intro()), 0.0f, 132.0f);
+    PartManager::attachNamedPart("PrepareToFight", Reference<Part>(new PrepareToFight()), 132.0f, 244.0f);
     return true;
 }

@@ -71,6 +71,11 @@ expect_in_order "Create OpenGL context for version 3.3" \
   "[initiate]" "	[content]" "	[unused]" \
   "[terminate]" "Application has quit"
 grep -q "onInitiate failed" log.txt && fail "Run: start-up failed"
+# Every attached part starts, and the run through them reports no failed
+# check and no OpenGL error.
+grep -q "Unable to initiate" log.txt && fail "Run: $(grep -m 1 "Unable to initiate" log.txt)"
+grep -q "Assertion\|failed assertion\|GL_INVALID\|GL_OUT_OF_MEMORY" log.txt &&
+  fail "Run: $(grep -m 1 "Assertion\|failed assertion\|GL_INVALID\|GL_OUT_OF_MEMORY" log.txt)"
 
 start_and_answer Escape
 [ "$EXIT_CODE" -eq 0 ] || fail "Cancel: exit code $EXIT_CODE"
