@@ -4,6 +4,7 @@
 #include "intro/intro.h"
 #include "partmanager.h"
 #include "settingsdialog.h"
+#include "theskies/theskies.h"
 #include "tarsenproperties.h"
 #include "threadpool.h"
 #include "workerthreads.h"
@@ -55,5 +56,6 @@ bool Tarsen::onContentLoaded()
 bool Tarsen::createParts()
 {
     PartManager::attachNamedPart("Intro", Reference<Part>(new Intro()), 0.0f, 132.0f);
+    PartManager::attachNamedPart("TheSkies", Reference<Part>(new TheSkies()), 244.0f, 292.0f);
     return true;
 }
