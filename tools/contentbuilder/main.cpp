@@ -1,8 +1,10 @@
 #include "effectscontent.h"
+#include "fighter/fightercontent.h"
 #include "loadingimage.h"
 #include "intro/introcontent.h"
 #include "lighttextures.h"
 #include "posttextures.h"
+#include "preparetofight/preparetofightcontent.h"
 #include "productionart.h"
 #include "sharedmaterials/sharedmaterials.h"
 #include "song/songbuilder.h"
@@ -30,6 +32,8 @@ int main(int argc, char** argv)
     ok = buildIntroContent(data) && ok;
     ok = buildSharedMaterials(data) && ok;
     ok = buildPostTextures(data) && ok;
+    ok = buildFighterContent(data) && ok;
+    ok = buildPrepareToFightContent(data) && ok;
     ok = buildTheSkiesContent(data) && ok;
     return ok ? 0 : 1;
 }
