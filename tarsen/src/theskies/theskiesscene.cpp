@@ -34,6 +34,7 @@
 #include "scenegraph/statenodes.h"
 #include "scenegraph/uniformsnode.h"
 
+#include <cmath>
 #include <initializer_list>
 #include <utility>
 
@@ -43,6 +44,28 @@ typedef std::pair<const char*, const char*> SamplerPair;
 
 // The sky over this part: bright blue with white clouds.
 const char* SKY_TEXTURE = "theskies-clouds";
+// The daylight up in the clouds: where it shines to, its colour and strength.
+const Vector3<float> DAYLIGHT_DIRECTION(0.35f, -0.8f, -0.5f);
+const Vector3<float> DAYLIGHT_COLOUR(0.85f, 0.92f, 1.0f);
+const float DAYLIGHT_INTENSITY = 1.2f;
+const Vector3<float> SKYFILL_DIRECTION(-0.2f, 0.6f, -0.5f);
+const Vector3<float> SKYFILL_COLOUR(0.42f, 0.58f, 0.95f);
+const float SKYFILL_INTENSITY = 0.4f;
+
+// A light that shines along direction. The renderer takes the third row of
+// a directional light's world matrix as the way towards the light; with the
+// rotation Ry(heading) Rx(pitch) that row is (-sin h, cos h sin p, cos h cos p).
+Reference<Node> createDirectionalLight(const Vector3<float>& direction, const Vector3<float>& colour, float intensity)
+{
+    Reference<Node> light(new DirectionalLight(colour, intensity, 1.0f / 6.0f, 256.0f));
+    Vector3<float> toLight = direction * -1.0f;
+    toLight.normalize();
+    float heading = std::atan2(-toLight.x, std::sqrt(toLight.y * toLight.y + toLight.z * toLight.z));
+    float pitch = std::atan2(toLight.y, toLight.z);
+    light->getTransform().m_rotation = Vector3<float>(heading, pitch, 0.0f);
+    light->getTransform().m_flags = TF_ROTATION;
+    return light;
+}
 
 Reference<Node> createMaterial(const Reference<Program>& program, std::initializer_list<SamplerPair> samplers,
                                unsigned passMask = 0)
@@ -386,6 +409,13 @@ Reference<Scene> TheSkies::createScene()
 
     Reference<Node> ambient(new AmbientLight(Vector3<float>(1.0f, 1.0f, 1.0f), 0.05f));
     NodeConnector::insertSibling(root, ambient, false);
+    // The shared scene's lights are those of the dusk on the ground; up in
+    // the clouds the cubes also catch the cool daylight from high above.
+    // The clouds below send some of it back up, blue, onto their undersides.
+    Reference<Node> skyFill = createDirectionalLight(SKYFILL_DIRECTION, SKYFILL_COLOUR, SKYFILL_INTENSITY);
+    NodeConnector::insertSibling(ambient, skyFill, false);
+    Reference<Node> daylight = createDirectionalLight(DAYLIGHT_DIRECTION, DAYLIGHT_COLOUR, DAYLIGHT_INTENSITY);
+    NodeConnector::insertSibling(ambient, daylight, false);
 
     ShadowCasterOp shadowCasters(&m_shadowLights, &m_shadowMaps);
     loader.loadLights(root, true, &shadowCasters, nullptr);

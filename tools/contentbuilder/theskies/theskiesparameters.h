@@ -15,7 +15,7 @@ namespace theskiesparameters
 {
 // Cube grid size, share of grid cells that get a cube, how much the cube
 // sizes vary, unused. The cubify curve scales the first up and the second down.
-const Vector4<float> CUBIFY_BASE_PARAMS(0.3f, 0.8f, 0.6f, 0.0f);
+const Vector4<float> CUBIFY_BASE_PARAMS(0.42f, 0.8f, 0.6f, 0.0f);
 
 PostProcessingSettings theSkiesPostSettings();
 Reference<Envelope> makeCameraEnvelope();
