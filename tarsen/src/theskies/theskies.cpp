@@ -1,6 +1,7 @@
 #include "theskies/theskies.h"
 
 #include "blitengine.h"
+#include "blitstageobserver.h"
 #include "cubify/cubify.h"
 #include "internal/workitems.h"
 #include "particlesystem.h"
@@ -48,7 +49,7 @@ TheSkies::TheSkies()
       m_rockParams(0.0f, 100.0f, 0.16f, 1.0f), m_snowParams(60.0f, 125.0f, 0.0f, 0.7f),
       m_mapStrength(1.0f, 0.4f, 0.28f, 0.86f), m_texCoordScale(0.0625f, 0.0625f, 0.0625f),
       m_detailParams(0.015625f, 1.0f), m_roadParams(4.0f, 1.0f), m_cubifyBaseParams(0.0f, 0.0f, 0.0f, 0.0f),
-      m_cubifyParams(0.0f, 0.0f, 0.0f, 0.0f), m_slopePlane(0.0f, 1.0f, 0.0f, 0.0f), m_lastDrawnTime(-1.0e9f)
+      m_cubifyParams(0.0f, 0.0f, 0.0f, 0.0f), m_slopePlane(0.0f, 1.0f, 0.0f, 0.0f), m_lastDrawnTime(-1.0e9f), m_stageObserver(nullptr)
 {
     setDrawLightParticles(false);
 }
@@ -148,9 +149,16 @@ void TheSkies::onDraw(Reference<Device>& device, float time, float delta)
     if (m_tentacleExtrude != nullptr && m_tentacleExtrude->isMapped())
         m_tentacleExtrude->unmapVBO();
 
+    if (m_stageObserver != nullptr)
+        m_stageObserver->onStageBegin("cubify capture");
     captureCubifyGeometry(device, time, delta);
     if (m_cubify != nullptr)
         m_cubify->fetchQueryResults();
+    if (m_stageObserver != nullptr)
+    {
+        m_stageObserver->onStageEnd("cubify capture");
+        m_stageObserver->onStageBegin("shadow maps");
+    }
 
     for (size_t i = 0; i < m_shadowLights.size() && i < m_shadowMaps.size(); ++i)
     {
@@ -163,6 +171,8 @@ void TheSkies::onDraw(Reference<Device>& device, float time, float delta)
         else if (type == NT_PROJECTIVELIGHT)
             drawProjectiveLightShadowMap(device, m_shadowMaps[i], m_shadowLights[i], 2);
     }
+    if (m_stageObserver != nullptr)
+        m_stageObserver->onStageEnd("shadow maps");
 
     // The first frame of a run (the cut into the part, or a jump in time)
     // has no previous frame of its own: the view it would blur from and

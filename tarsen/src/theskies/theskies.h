@@ -16,6 +16,7 @@
 #include <ostream>
 #include <vector>
 
+class BlitStageObserver;
 class Cubify;
 class Envelope;
 class Framebuffer;
@@ -137,6 +138,9 @@ public:
     Reference<Node>& getTentacleModel() { return m_tentacleModel; }
     Reference<Node>& getPipeModel() { return m_pipeModel; }
     std::vector<Reference<Node>>& getShadowLights() { return m_shadowLights; }
+    // Told where the part's own stages of a frame ("cubify capture", "shadow
+    // maps") begin and end, to time them; null for none.
+    void setStageObserver(BlitStageObserver* observer) { m_stageObserver = observer; }
 
 private:
     void setupWorkItem(int index, float time, float delta);
@@ -196,6 +200,7 @@ private:
     // The beat of the last frame drawn; a frame that does not follow it
     // closely starts a new run of the part (see onDraw).
     float m_lastDrawnTime;
+    BlitStageObserver* m_stageObserver;
 };
 
 // Keeps the tentacle particles above the ground (y = 0.75) and above the
