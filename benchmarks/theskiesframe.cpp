@@ -8,6 +8,7 @@
 // working directory is the build folder (or $QV_BUILD_ROOT).
 
 #include "blitengine.h"
+#include "cubify/cubify.h"
 #include "contentreader.h"
 #include "glcontext.h"
 #include "gradienttextures.h"
@@ -226,6 +227,8 @@ void BM_TheSkiesFrame(benchmark::State& state)
     state.counters["scene_ms"] = (draw - timed) / n;
     state.counters["timed_stages_ms"] = timed / n;
     state.counters["frame_ms"] = (update + draw) / n;
+    // Points the last capture wrote: one cube each.
+    state.counters["cubes"] = double(part->getCubify()->getParticleCount());
 }
 }
 

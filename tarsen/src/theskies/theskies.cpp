@@ -260,6 +260,8 @@ void TheSkies::drawParticles(Reference<Device>& device, const Matrix4<float>& vi
 
 void TheSkies::onDrawForward(Reference<Device>& device, const Matrix4<float>& viewMatrix, float time)
 {
+    if (m_stageObserver != nullptr)
+        m_stageObserver->onStageBegin("sky and particles");
     float viewport[2] = {m_invWidth, m_invHeight};
     if (m_skyDome != nullptr)
         m_skyDome->draw(device, viewMatrix, viewport, m_projCoeffs, 0.75f);
@@ -273,6 +275,8 @@ void TheSkies::onDrawForward(Reference<Device>& device, const Matrix4<float>& vi
     setDefaultRasterizerState(rasterizer);
     rasterizer.cullEnabled = false;
     device->setRasterizerState(rasterizer);
+    if (m_stageObserver != nullptr)
+        m_stageObserver->onStageEnd("sky and particles");
 }
 
 TheSkiesTentaclesSpringPhysicsFunc::TheSkiesTentaclesSpringPhysicsFunc() : m_ground(0.0f, 1.0f, 0.0f, -0.75f)

@@ -139,7 +139,7 @@ public:
     Reference<Node>& getPipeModel() { return m_pipeModel; }
     std::vector<Reference<Node>>& getShadowLights() { return m_shadowLights; }
     // Told where the part's own stages of a frame ("cubify capture", "shadow
-    // maps") begin and end, to time them; null for none.
+    // maps", "sky and particles") begin and end, to time them; null for none.
     void setStageObserver(BlitStageObserver* observer) { m_stageObserver = observer; }
 
 private:
