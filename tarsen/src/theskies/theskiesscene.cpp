@@ -327,7 +327,7 @@ void TheSkies::createCubes(Reference<Node>& after)
     cubeProgram->setPassMask(2);
     NodeConnector::insertSibling(after, cubeProgram, false);
 
-    m_slopePlane = Vector4<float>(0.0f, 1.0f, 0.0f, 0.0f);
+    // Only tube surfaces above the pyramid's slope become cubes.
     Plane<float> slope;
     slope.setFromPoints(Vector3<float>(-2.2f, 14.0f, 4.15f), Vector3<float>(2.2f, 0.0f, 20.3f),
                         Vector3<float>(2.2f, 14.0f, 4.15f));
