@@ -73,10 +73,14 @@ expect_in_order "Create OpenGL context for version 3.3" \
   "[initiate]" "	[content]" "	[unused]" \
   "[terminate]" "Application has quit"
 grep -q "onInitiate failed" log.txt && fail "Run: start-up failed"
+# Every attached part starts, and the run through them reports no failed
+# check and no OpenGL error.
+grep -q "Unable to initiate" log.txt && fail "Run: $(grep -m 1 "Unable to initiate" log.txt)"
+grep -q "Assertion\|failed assertion\|GL_INVALID\|GL_OUT_OF_MEMORY" log.txt &&
+  fail "Run: $(grep -m 1 "Assertion\|failed assertion\|GL_INVALID\|GL_OUT_OF_MEMORY" log.txt)"
 # The parts play at least to TheSkies' end at beat 292 (125 seconds at 140
-# beats per minute), with no failed set-up, assertion (a "file : function
-# +line" record) or OpenGL error on the way.
-grep -q "Unable to initiate" log.txt && fail "Run: a part did not initiate: $(grep 'Unable to initiate' log.txt)"
+# beats per minute), with no assertion record ("file : function +line") or
+# OpenGL error on the way.
 [ "$RUN_SECONDS" -ge 120 ] || fail "Run: ended after $RUN_SECONDS s, before the last part's end"
 grep -E -q ' \+[0-9]+$' log.txt && fail "Run: assertion: $(grep -E -m 1 -A 1 ' \+[0-9]+$' log.txt)"
 grep -E -q ' : GL_[A-Z_]+' log.txt && fail "Run: OpenGL error: $(grep -E -m 1 ' : GL_[A-Z_]+' log.txt)"

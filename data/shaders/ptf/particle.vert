@@ -21,11 +21,11 @@ void main()
     // Dark until the beam's head passes, a white-hot flash, then an ember that
     // drifts out from the beam, sinks and cools.
     float life = age * TANGENT.z;
-    float glow = (age < 0.0 || life > 1.0) ? 0.0 : (0.5 + 4.0 * exp(-age * 3.0)) * (1.0 - life);
+    float glow = (age < 0.0 || life > 1.0) ? 0.0 : (0.45 + 1.6 * exp(-age * 4.0)) * (1.0 - life);
     float drift = max(age, 0.0);
     vec3 p = POSITION + NORMAL * (0.9 * drift / (1.0 + 0.3 * drift)) + vec3(0.0, -0.04 * drift * drift, 0.0);
     vertexPosition = (ModelViewMatrix * vec4(p, 1.0)).xyz;
-    vertexSize = TANGENT.x * (3.0 + 4.0 * exp(-drift * 2.0));
+    vertexSize = TANGENT.x * (2.5 + 2.0 * exp(-drift * 2.0));
     vertexGlow = glow;
     vertexHeat = exp(-drift * 1.5);
 }

@@ -76,6 +76,24 @@ Reference<Program> findProgram(const char* name)
     return program;
 }
 
+// Breaks the parent links of a tree that never became a scene, so that a
+// failed construction releases what it built.
+class TreeRelease
+{
+public:
+    explicit TreeRelease(Reference<Node>& root) : m_root(root) {}
+    ~TreeRelease()
+    {
+        if (!m_kept && m_root != nullptr)
+            releaseNodeTree(m_root);
+    }
+    void keep() { m_kept = true; }
+
+private:
+    Reference<Node>& m_root;
+    bool m_kept = false;
+};
+
 // A registered mesh with at least the given number of bins; null with a log line otherwise.
 Reference<Mesh> findMesh(const char* name, int bins)
 {
@@ -161,6 +179,7 @@ Reference<Scene> PrepareToFight::createScene()
 
     Reference<Node> root(new Group());
     root->setPassMask(unsigned(-1));
+    TreeRelease release(root);
 
     // Cameras; the first one holds time 0 until the first update.
     loader.loadCameras(root, m_cameras, 45.0f, 0.25f, 512.0f, nullptr);
@@ -358,6 +377,7 @@ Reference<Scene> PrepareToFight::createScene()
 
     Reference<Scene> scene(new Scene());
     scene->setRoot(root);
+    release.keep();
     scene->cacheTransforms();
 
     // The tentacles' chain: the spring step from pins the main thread takes,

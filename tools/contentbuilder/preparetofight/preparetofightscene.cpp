@@ -301,8 +301,8 @@ LightwaveScene buildPrepareToFightScene()
 
     // 0: the first camera, low on the plaza, looking up as the fighter comes down.
     scene.add(makeCamera(
-        "Arrival", 132.0f, 150.0f, [](float t) { return V3(44.0f - (t - 132.0f) * 0.2f, 2.5f, 4.0f); },
-        [](float t) { return fighterCentre(t) * 0.7f + V3(30.0f, 6.0f, -20.0f) * 0.3f; }));
+        "Arrival", 132.0f, 150.0f, [](float t) { return V3(39.0f - (t - 132.0f) * 0.1f, 1.8f, -7.0f); },
+        [](float t) { return fighterCentre(t) * 0.8f + V3(30.0f, 4.0f, -20.0f) * 0.2f; }));
     // 1: the setting sun, low in the west, casting the scene's shadows onto the fighter's ground.
     {
         LightwaveItem sun = makeLight("Sun", LLT_SPOT, V3(1.0f, 0.58f, 0.30f), 1.6f, 420.0f);
@@ -341,20 +341,29 @@ LightwaveScene buildPrepareToFightScene()
 
     // PrepareToFight's other cameras.
     scene.add(makeCamera(
-        "Landing", 150.0f, 168.0f, [](float t) { return V3(37.5f - (t - 150.0f) * 0.1f, 1.6f, -12.5f - (t - 150.0f) * 0.12f); },
-        [](float t) { return fighterwalk::fighterPose(t).rootPosition + V3(0.0f, 1.2f, 0.0f); }));
+        "Landing", 150.0f, 168.0f,
+        [](float t) { return fighterwalk::fighterPose(t).rootPosition + V3(6.5f + (t - 150.0f) * 0.05f, 1.4f, 6.0f); },
+        [](float t) { return fighterwalk::fighterPose(t).rootPosition + V3(0.0f, 2.4f, 0.0f); }));
     scene.add(makeCamera(
-        "Tracks", 168.0f, 188.0f, [](float t) { return V3(46.0f - (t - 168.0f) * 0.3f, 10.0f, 16.0f); },
-        [](float t) { return fighterCentre(t) * 0.5f + V3(2.0f, 6.0f, -14.0f) * 0.5f; }));
+        "Walk", 168.0f, 188.0f,
+        [](float t) {
+            float a = 0.2f + (t - 168.0f) * 0.07f;
+            return fighterCentre(t) + V3(9.0f * std::cos(a), -0.8f, 9.0f * std::sin(a));
+        },
+        [](float t) { return fighterCentre(t) + V3(0.0f, -1.0f, 0.0f); }));
     scene.add(makeCamera(
-        "Tentacles", 188.0f, 206.0f, [](float t) { return fighterCentre(t) + V3(7.5f, -1.8f, 5.0f - (t - 188.0f) * 0.2f); },
-        [](float t) { return fighterCentre(t) + V3(0.0f, -2.5f, 1.0f); }));
+        "Tentacles", 188.0f, 206.0f,
+        [](float t) { return fighterCentre(t) + V3(-4.0f + (t - 188.0f) * 0.05f, -2.5f, -3.0f); },
+        [](float t) { return fighterCentre(t) + V3(0.6f, 0.2f, 0.5f); }));
+    // The fighter striding on, and behind it the tracks climbing into the air
+    // in front of the great pyramid.
     scene.add(makeCamera(
-        "Stride", 206.0f, 226.0f, [](float t) { return fighterCentre(t) + V3(-6.0f + (t - 206.0f) * 0.4f, -1.5f, -9.0f); },
-        [](float t) { return fighterCentre(t) + V3(0.0f, -2.0f, 0.0f); }));
+        "Stride", 206.0f, 226.0f, [](float t) { return V3(45.0f - (t - 206.0f) * 0.15f, 4.0f, 2.0f); },
+        [](float t) { return V3(16.0f, 6.0f, -20.0f) * 0.6f + fighterCentre(t) * 0.4f; }));
     scene.add(makeCamera(
-        "Blasters", 226.0f, 244.0f, [](float t) { return fighterCentre(226.0f) + V3(5.0f, 2.5f + (t - 226.0f) * 0.1f, 9.0f); },
-        [](float t) { return fighterCentre(226.0f) + V3(0.0f, 4.0f + (t - 226.0f) * 0.8f, -22.0f); }));
+        "Blasters", 226.0f, 244.0f,
+        [](float t) { return fighterCentre(226.0f) + V3(4.5f, 1.0f + (t - 226.0f) * 0.08f, 8.0f); },
+        [](float t) { return fighterCentre(226.0f) + V3(0.0f, 3.0f + (t - 226.0f) * 0.7f, -22.0f); }));
     // TheSkies' cameras: up at the tentacles, along the pipe, wide over the clouds.
     scene.add(makeCamera(
         "SkyTentacles", 244.0f, 292.0f, [](float t) { return V3(-18.0f + (t - 244.0f) * 0.3f, 14.0f, 70.0f); },
