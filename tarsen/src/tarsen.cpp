@@ -5,6 +5,7 @@
 #include "preparetofight/preparetofight.h"
 #include "partmanager.h"
 #include "settingsdialog.h"
+#include "theskies/theskies.h"
 #include "tarsenproperties.h"
 #include "threadpool.h"
 #include "workerthreads.h"
@@ -57,5 +58,6 @@ bool Tarsen::createParts()
 {
     PartManager::attachNamedPart("Intro", Reference<Part>(new Intro()), 0.0f, 132.0f);
     PartManager::attachNamedPart("PrepareToFight", Reference<Part>(new PrepareToFight()), 132.0f, 244.0f);
+    PartManager::attachNamedPart("TheSkies", Reference<Part>(new TheSkies()), 244.0f, 292.0f);
     return true;
 }

@@ -64,7 +64,9 @@ expect_in_order() {
 THREADS=$(getconf _NPROCESSORS_ONLN)
 [ "$THREADS" -lt 2 ] && THREADS=2
 
+RUN_START=$(date +%s)
 start_and_answer Return
+RUN_SECONDS=$(( $(date +%s) - RUN_START ))
 [ "$EXIT_CODE" -eq 0 ] || fail "Run: exit code $EXIT_CODE"
 expect_in_order "Create OpenGL context for version 3.3" \
   "[threads]" "	starting $THREADS threads" "[threads]" \
@@ -76,6 +78,13 @@ grep -q "onInitiate failed" log.txt && fail "Run: start-up failed"
 grep -q "Unable to initiate" log.txt && fail "Run: $(grep -m 1 "Unable to initiate" log.txt)"
 grep -q "Assertion\|failed assertion\|GL_INVALID\|GL_OUT_OF_MEMORY" log.txt &&
   fail "Run: $(grep -m 1 "Assertion\|failed assertion\|GL_INVALID\|GL_OUT_OF_MEMORY" log.txt)"
+# The parts play at least to TheSkies' end at beat 292 (125 seconds at 140
+# beats per minute), with no assertion record ("file : function +line") or
+# OpenGL error on the way.
+[ "$RUN_SECONDS" -ge 120 ] || fail "Run: ended after $RUN_SECONDS s, before the last part's end"
+grep -E -q ' \+[0-9]+$' log.txt && fail "Run: assertion: $(grep -E -m 1 -A 1 ' \+[0-9]+$' log.txt)"
+grep -E -q ' : GL_[A-Z_]+' log.txt && fail "Run: OpenGL error: $(grep -E -m 1 ' : GL_[A-Z_]+' log.txt)"
+cp log.txt run-log.txt
 
 start_and_answer Escape
 [ "$EXIT_CODE" -eq 0 ] || fail "Cancel: exit code $EXIT_CODE"

@@ -12,6 +12,9 @@
 #include "scenegraph/uniformsnode.h"
 
 #include <cmath>
+#include <map>
+#include <set>
+#include <tuple>
 
 using namespace effectstest;
 
@@ -293,4 +296,63 @@ TEST_F(CubifyTest, BuiltInInputsAreNotHeldToTheSlotsOfTheArrays)
         EXPECT_EQ(!c.accepted, logContains("must keep its vertex inputs at their semantics' locations"))
             << c.name << "\n" << logText();
     }
+}
+
+TEST_F(CubifyTest, SmallTrianglesAreThinnedWhileTheirCellsKeepTheirCubes)
+{
+    registerContent();
+    if (HasFatalFailure())
+        return;
+    // A finely cut sphere: dozens of triangles in every cell it passes through.
+    rmshwriter::MeshSource source = makeSphereSource(V3(0, 0, 0), 2.0f, 48, 96);
+    // The cells the surface passes through with the area of surface in each,
+    // by the triangles' centres (collapsed ones at the poles left out).
+    std::map<std::tuple<int, int, int>, float> cells;
+    float totalArea = 0.0f;
+    int triangles = 0;
+    for (size_t i = 0; i + 2 < source.indices.size(); i += 3)
+    {
+        V3 p[3];
+        for (int k = 0; k < 3; ++k)
+        {
+            const float* v = &source.positions[size_t(source.indices[i + k]) * 3];
+            p[k] = V3(v[0], v[1], v[2]);
+        }
+        float area = 0.5f * cross(p[1] - p[0], p[2] - p[0]).length();
+        if (area < 1.0e-6f)
+            continue;
+        ++triangles;
+        V3 c = (p[0] + p[1] + p[2]) * (1.0f / 3.0f);
+        cells[std::make_tuple(int(std::floor(c.x / CELL)), int(std::floor(c.y / CELL)), int(std::floor(c.z / CELL)))] += area;
+        totalArea += area;
+    }
+    m_sphere = makeMesh(source);
+    ASSERT_TRUE(m_sphere != nullptr);
+    m_sphereArrays = makeArrays(m_sphere, m_material);
+    m_cubify = new Cubify();
+    ASSERT_TRUE(m_cubify->initiate(65536)) << logText();
+    capture(true);
+    unsigned count = m_cubify->getParticleCount();
+    EXPECT_LT(count, unsigned(triangles) / 4) << "cells hold far fewer cubes than triangles";
+    std::vector<float> points = readBuffer(m_cubify->getVertexBuffer(), size_t(count) * 8);
+    std::set<std::tuple<int, int, int>> covered;
+    for (unsigned i = 0; i < count; ++i)
+    {
+        const float* p = &points[size_t(i) * 8];
+        covered.insert(std::make_tuple(int(std::floor(p[0] / CELL)), int(std::floor(p[1] / CELL)), int(std::floor(p[2] / CELL))));
+    }
+    size_t kept = 0;
+    float keptArea = 0.0f;
+    for (const auto& cell : cells)
+        if (covered.count(cell.first) != 0)
+        {
+            ++kept;
+            keptArea += cell.second;
+        }
+    EXPECT_EQ(covered.size(), kept) << "no cube outside the surface's cells";
+    // Only cells the surface barely clips may go without their cube.
+    EXPECT_GT(keptArea, 0.95f * totalArea) << kept << " of " << cells.size() << " cells";
+    // The same capture again keeps the same triangles.
+    capture(true);
+    EXPECT_EQ(count, m_cubify->getParticleCount());
 }

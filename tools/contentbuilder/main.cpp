@@ -8,6 +8,7 @@
 #include "productionart.h"
 #include "sharedmaterials/sharedmaterials.h"
 #include "song/songbuilder.h"
+#include "theskies/theskiescontent.h"
 
 #include <cstdio>
 #include <string>
@@ -33,5 +34,6 @@ int main(int argc, char** argv)
     ok = buildPostTextures(data) && ok;
     ok = buildFighterContent(data) && ok;
     ok = buildPrepareToFightContent(data) && ok;
+    ok = buildTheSkiesContent(data) && ok;
     return ok ? 0 : 1;
 }

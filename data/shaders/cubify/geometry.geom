@@ -6,7 +6,13 @@
 // to the middle of the grid cell it lies in. "params".y is the share of cells
 // that get a cube (0 .. 1), "params".z how much the cubes' sizes vary (0 ..
 // 1). Only surfaces above "slopePlane" (a, b, c, d: a x + b y + c z + d >= 0)
-// are turned into cubes.
+// are turned into cubes; collapsed triangles never are.
+//
+// Every triangle in a cell would give the same cube, so small triangles
+// speak for their cell only now and then: a triangle is kept with a chance
+// that grows with its area against a cell face's (KEEP_PER_CELL_FACE of them
+// per cell face of surface, on average), decided by its number in the draw so
+// that the choice holds from frame to frame. Large triangles are always kept.
 
 layout(triangles) in;
 layout(points, max_vertices = 1) out;
@@ -20,9 +26,28 @@ in vec3 worldNormal[];
 out vec4 outPosition;
 out vec4 outNormal;
 
+const float KEEP_PER_CELL_FACE = 4.0;
+
+// A stable value in [0, 1) for a primitive of the draw.
+float hashPrimitive(int id)
+{
+    uint h = uint(id) * 2654435761u;
+    h ^= h >> 15;
+    h *= 2246822519u;
+    h ^= h >> 13;
+    return float(h & 0xffffffu) / 16777216.0;
+}
+
 void main()
 {
+    // Collapsed triangles (the not yet grown rest of a growing tube) cover nothing.
+    vec3 area = cross(worldPosition[1] - worldPosition[0], worldPosition[2] - worldPosition[0]);
+    float doubleArea = length(area);
+    if (doubleArea < 1.0e-6)
+        return;
     float cell = max(params.x, 1.0e-3);
+    if (hashPrimitive(gl_PrimitiveIDIn) >= KEEP_PER_CELL_FACE * 0.5 * doubleArea / (cell * cell))
+        return;
     vec3 centre = (worldPosition[0] + worldPosition[1] + worldPosition[2]) / 3.0;
     if (dot(slopePlane.xyz, centre) + slopePlane.w < 0.0)
         return;

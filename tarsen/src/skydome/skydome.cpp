@@ -16,7 +16,7 @@ struct SamplerBinding
     const char* sampler;
     const char* texture;
 };
-const SamplerBinding SAMPLERS[] = {{"diffuse", "clouds"}, {"normal_depth", "normal_depth"}};
+const char* DEFAULT_CLOUDS = "clouds";
 }
 
 SkyDome::SkyDome() {}
@@ -27,6 +27,11 @@ SkyDome::~SkyDome()
 }
 
 bool SkyDome::initiate()
+{
+    return initiate(DEFAULT_CLOUDS);
+}
+
+bool SkyDome::initiate(const char* cloudTexture)
 {
     terminate();
     Logger* logger = Logger::getInstance();
@@ -45,7 +50,9 @@ bool SkyDome::initiate()
     SamplerSetBuilder samplers;
     samplers.setProgram(program);
     samplers.createSamplerSet();
-    for (const SamplerBinding& binding : SAMPLERS)
+    const SamplerBinding bindings[] = {{"diffuse", cloudTexture != nullptr ? cloudTexture : DEFAULT_CLOUDS},
+                                       {"normal_depth", "normal_depth"}};
+    for (const SamplerBinding& binding : bindings)
     {
         if (TextureRegistry::get(binding.texture) == nullptr)
         {

@@ -10,8 +10,8 @@
 #include "rend/vertexarrayobject.h"
 
 // The sky: the mesh "dome" drawn with the program "terrain/dome", which reads
-// the cloud texture "clouds" and the scene's "normal_depth" so the sky shows
-// only where no geometry was drawn. The parts draw it from their forward hook
+// a cloud picture ("clouds" unless a part names another) and the scene's
+// "normal_depth" so the sky shows only where no geometry was drawn. The parts draw it from their forward hook
 // with the render state the hook has set; the dome sets none.
 class SkyDome : public Object
 {
@@ -22,6 +22,8 @@ public:
     // False, with a log line, when the mesh (or its first index bin), the
     // program or one of the two textures is not registered; nothing is built then.
     bool initiate();
+    // The same with another picture over the dome in place of "clouds".
+    bool initiate(const char* cloudTexture);
     void terminate();
 
     // viewport: two floats (1 / width, 1 / height); projCoeffs: five floats,

@@ -1,0 +1,297 @@
+#include "theskies/theskies.h"
+
+#include "blitengine.h"
+#include "blitstageobserver.h"
+#include "cubify/cubify.h"
+#include "internal/workitems.h"
+#include "particlesystem.h"
+#include "shapeextrude.h"
+#include "skydome/skydome.h"
+#include "springsystem.h"
+#include "threadpool.h"
+
+#include "core/assert.h"
+#include "core/logger.h"
+#include "math/envelope.h"
+#include "math/mathutil.h"
+#include "rend/device.h"
+#include "rend/program.h"
+#include "rend/samplerset.h"
+#include "rend/vertexarrayobject.h"
+#include "scenegraph/camera.h"
+#include "scenegraph/node.h"
+#include "scenegraph/nodetype.h"
+#include "scenegraph/scene.h"
+#include "scenegraph/statenodes.h"
+#include "scenegraph/uniformsnode.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+// Frames further apart than this (in beats) belong to different runs of the part.
+const float MAX_FRAME_GAP = 1.0f;
+}
+
+TheSkies::ParticleBlaster::ParticleBlaster()
+    : start(0.0f), stop(0.0f), launchOffset(0.0f), tailValue(0.0f), noiseRadius(0.0f), firstParticle(0),
+      particleCount(0)
+{
+}
+
+TheSkies::ParticleBlaster::ParticleBlaster(const ParticleBlaster& other) = default;
+TheSkies::ParticleBlaster& TheSkies::ParticleBlaster::operator=(const ParticleBlaster& other) = default;
+TheSkies::ParticleBlaster::~ParticleBlaster() = default;
+
+TheSkies::TheSkies()
+    : m_grassParams(-10.0f, 25.0f, 0.0f, 0.33f), m_dirtParams(-2.0f, 80.0f, 0.0f, 0.83f),
+      m_rockParams(0.0f, 100.0f, 0.16f, 1.0f), m_snowParams(60.0f, 125.0f, 0.0f, 0.7f),
+      m_mapStrength(1.0f, 0.4f, 0.28f, 0.86f), m_texCoordScale(0.0625f, 0.0625f, 0.0625f),
+      m_detailParams(0.015625f, 1.0f), m_roadParams(4.0f, 1.0f), m_cubifyBaseParams(0.0f, 0.0f, 0.0f, 0.0f),
+      m_cubifyParams(0.0f, 0.0f, 0.0f, 0.0f), m_slopePlane(0.0f, 1.0f, 0.0f, 0.0f), m_lastDrawnTime(-1.0e9f), m_stageObserver(nullptr)
+{
+    setDrawLightParticles(false);
+}
+
+TheSkies::~TheSkies()
+{
+    // The chains hold the scene, the springs and the extrusions: they go first.
+    for (Reference<WorkItem>& item : m_workItems)
+        item = nullptr;
+    m_decalsNode = nullptr;
+}
+
+bool TheSkies::readFromStream(std::istream& stream)
+{
+    Reference<BlitEngine>& blitEngine = getBlitEngine();
+    if (!blitEngine)
+    {
+        Logger::getInstance()->log("TheSkies::readFromStream() has no post-processing chain to read into");
+        return false;
+    }
+    if (!blitEngine->readFromStream(stream))
+        return false;
+    blitEngine->setPasses(PPT_BLUR, 2);
+
+    m_cameraEnvelope = new Envelope();
+    if (!m_cameraEnvelope->readFromStream(stream))
+        return false;
+    float base[4];
+    if (!stream.read(reinterpret_cast<char*>(base), sizeof(base)))
+        return false;
+    m_cubifyBaseParams = Vector4<float>(base[0], base[1], base[2], base[3]);
+    m_gammaEnvelope = new Envelope();
+    if (!m_gammaEnvelope->readFromStream(stream))
+        return false;
+    m_cubifyEnvelope = new Envelope();
+    return m_cubifyEnvelope->readFromStream(stream);
+}
+
+bool TheSkies::writeToStream(std::ostream& stream)
+{
+    Reference<BlitEngine>& blitEngine = getBlitEngine();
+    if (!blitEngine || !blitEngine->writeToStream(stream))
+        return false;
+    if (!m_cameraEnvelope || !m_cameraEnvelope->writeToStream(stream))
+        return false;
+    const float base[4] = {m_cubifyBaseParams.x, m_cubifyBaseParams.y, m_cubifyBaseParams.z, m_cubifyBaseParams.w};
+    if (!stream.write(reinterpret_cast<const char*>(base), sizeof(base)))
+        return false;
+    if (!m_gammaEnvelope || !m_gammaEnvelope->writeToStream(stream))
+        return false;
+    return m_cubifyEnvelope != nullptr && m_cubifyEnvelope->writeToStream(stream);
+}
+
+int TheSkies::selectCamera(float value, int cameraCount)
+{
+    // Guard the conversion: a curve may hold anything.
+    if (!(value > -1.0e6f))
+        value = -1.0e6f;
+    if (value > 1.0e6f)
+        value = 1.0e6f;
+    return clamp<int>(int(std::floor(value)), 0, cameraCount - 1);
+}
+
+Vector4<float> TheSkies::computeCubifyParams(const Vector4<float>& base, float scale)
+{
+    if (!std::isfinite(scale) || scale < MIN_CUBIFY_SCALE)
+        scale = MIN_CUBIFY_SCALE;
+    return Vector4<float>(base.x * scale, base.y / scale, base.z, base.w);
+}
+
+void TheSkies::setupWorkItem(int index, float time, float delta)
+{
+    QV_ASSERT(index >= 0 && index < WORK_ITEM_COUNT);
+    if (index < 0 || index >= WORK_ITEM_COUNT || m_workItems[index] == nullptr)
+        return;
+    queueWorkChain(m_workItems[index], time, delta);
+}
+
+void TheSkies::onUpdate(float time, float delta)
+{
+    QV_ASSERT(ThreadPool::isEmpty());
+    if (m_tentacleExtrude != nullptr && m_tentacleExtrude->getMesh() != nullptr)
+        m_tentacleExtrude->mapVBO();
+    if (m_pipeExtrude != nullptr && m_pipeExtrude->getMesh() != nullptr)
+        m_pipeExtrude->mapVBO();
+    setupWorkItem(0, time, delta);
+    setupWorkItem(1, time, delta);
+    if (!m_cameras.empty() && m_cameraEnvelope != nullptr)
+        setCamera(m_cameras[selectCamera(m_cameraEnvelope->evaluate(time), int(m_cameras.size()))]);
+}
+
+void TheSkies::onDraw(Reference<Device>& device, float time, float delta)
+{
+    ThreadPool::wait();
+    if (m_pipeExtrude != nullptr && m_pipeExtrude->isMapped())
+        m_pipeExtrude->unmapVBO();
+    if (m_tentacleExtrude != nullptr && m_tentacleExtrude->isMapped())
+        m_tentacleExtrude->unmapVBO();
+
+    if (m_stageObserver != nullptr)
+        m_stageObserver->onStageBegin("cubify capture");
+    captureCubifyGeometry(device, time, delta);
+    if (m_cubify != nullptr)
+        m_cubify->fetchQueryResults();
+    if (m_stageObserver != nullptr)
+    {
+        m_stageObserver->onStageEnd("cubify capture");
+        m_stageObserver->onStageBegin("shadow maps");
+    }
+
+    for (size_t i = 0; i < m_shadowLights.size() && i < m_shadowMaps.size(); ++i)
+    {
+        if (!m_shadowLights[i]->isEnabled())
+            continue;
+        NodeType type = m_shadowLights[i]->getType();
+        QV_ASSERT(NT_SPOTLIGHT == type || NT_PROJECTIVELIGHT == type);
+        if (type == NT_SPOTLIGHT)
+            drawSpotLightShadowMap(device, m_shadowMaps[i], m_shadowLights[i], 2);
+        else if (type == NT_PROJECTIVELIGHT)
+            drawProjectiveLightShadowMap(device, m_shadowMaps[i], m_shadowLights[i], 2);
+    }
+    if (m_stageObserver != nullptr)
+        m_stageObserver->onStageEnd("shadow maps");
+
+    // The first frame of a run (the cut into the part, or a jump in time)
+    // has no previous frame of its own: the view it would blur from and
+    // reproject the ambient occlusion of belongs to another time, so this
+    // frame's view stands in for it.
+    bool followsLastFrame = time >= m_lastDrawnTime && time - m_lastDrawnTime <= MAX_FRAME_GAP;
+    if (!followsLastFrame)
+    {
+        if (Camera* camera = getCamera())
+            setPreviousViewMatrix(camera->getViewMatrix());
+    }
+    m_lastDrawnTime = time;
+
+    Reference<BlitEngine>& blitEngine = getBlitEngine();
+    if (blitEngine != nullptr && m_gammaEnvelope != nullptr)
+        blitEngine->setGammaFactor(m_gammaEnvelope->evaluate(time));
+    setAccumulationClearColor(Vector4<float>(0.0f, 0.0f, 0.0f, 0.0f));
+    DeferredScene::onDraw(device, time, delta);
+}
+
+void TheSkies::captureCubifyGeometry(Reference<Device>& device, float time, float /*delta*/)
+{
+    if (m_cubify == nullptr)
+        return;
+    m_cubify->resetParticleCount();
+    Camera* camera = getCamera();
+    if (m_cubifyProgram == nullptr || m_cubify->getMaxParticleCount() == 0 || camera == nullptr || !m_scene ||
+        !m_stateSet)
+        return;
+    float scale = m_cubifyEnvelope != nullptr ? m_cubifyEnvelope->evaluate(time) : 1.0f;
+    m_cubifyParams = computeCubifyParams(m_cubifyBaseParams, scale);
+
+    m_cubify->beginGeometry(device, m_cubifyProgram, m_cubifyUniforms);
+    m_stateSet->setDevice(device);
+    m_stateSet->reset();
+    device->setProgramsEnabled(false);
+    device->setSamplersEnabled(false);
+    m_stateSet->setOverrideProgram(m_cubifyProgram);
+    if (m_tentacleModel != nullptr)
+        m_tentacleModel->setEnabled(true);
+    if (m_pipeModel != nullptr)
+        m_pipeModel->setEnabled(true);
+    m_scene->draw(camera->getViewMatrix(), m_stateSet, 8);
+    if (m_tentacleModel != nullptr)
+        m_tentacleModel->setEnabled(false);
+    if (m_pipeModel != nullptr)
+        m_pipeModel->setEnabled(false);
+    device->setProgramsEnabled(true);
+    device->setSamplersEnabled(true);
+    m_stateSet->setOverrideProgram(Reference<Program>());
+    m_cubify->endGeometry();
+}
+
+void TheSkies::onDrawGeometry(Reference<Device>& /*device*/, const Matrix4<float>& viewMatrix, float /*time*/)
+{
+    if (m_decalsNode == nullptr)
+        return;
+    m_decalsNode->setEnabled(true);
+    m_scene->draw(viewMatrix, m_stateSet, 1);
+    m_decalsNode->setEnabled(false);
+}
+
+void TheSkies::drawParticles(Reference<Device>& device, const Matrix4<float>& viewMatrix,
+                             const Reference<Program>& program, const Reference<VertexArrayObject>& vertexArray,
+                             const Reference<SamplerSet>& samplers, int count, float time)
+{
+    if (program == nullptr || vertexArray == nullptr || count <= 0)
+        return;
+    Reference<Program> current = program;
+    device->setProgram(current);
+    current->setUniform2f("viewport", m_invWidth, m_invHeight);
+    current->setUniform1fv("projCoeffs", 5, m_projCoeffs);
+    current->setUniform1f("time", time);
+    Reference<VertexArrayObject> vao = vertexArray;
+    device->setVertexArrayObject(vao);
+    if (samplers != nullptr)
+    {
+        Reference<SamplerSet> set = samplers;
+        device->setSamplerSet(set);
+    }
+    loadModelViewMatrices(device, viewMatrix, current->getStandardUniformMask());
+    device->drawArrays(PT_POINTS, 0, count);
+    device->setVertexArrayObject(Reference<VertexArrayObject>());
+}
+
+void TheSkies::onDrawForward(Reference<Device>& device, const Matrix4<float>& viewMatrix, float time)
+{
+    if (m_stageObserver != nullptr)
+        m_stageObserver->onStageBegin("sky and particles");
+    float viewport[2] = {m_invWidth, m_invHeight};
+    if (m_skyDome != nullptr)
+        m_skyDome->draw(device, viewMatrix, viewport, m_projCoeffs, 0.75f);
+    if (m_dust != nullptr)
+        drawParticles(device, viewMatrix, m_dustProgram, m_dustVertexArray, m_dustSamplers, m_dust->getCount(),
+                      time * 0.25f);
+    if (m_blasterParticles != nullptr)
+        drawParticles(device, viewMatrix, m_blasterProgram, m_blasterVertexArray, m_blasterSamplers,
+                      m_blasterParticles->getCount(), time);
+    RasterizerState rasterizer;
+    setDefaultRasterizerState(rasterizer);
+    rasterizer.cullEnabled = false;
+    device->setRasterizerState(rasterizer);
+    if (m_stageObserver != nullptr)
+        m_stageObserver->onStageEnd("sky and particles");
+}
+
+TheSkiesTentaclesSpringPhysicsFunc::TheSkiesTentaclesSpringPhysicsFunc() : m_ground(0.0f, 1.0f, 0.0f, -0.75f)
+{
+    m_slope.setFromPoints(Vector3<float>(-2.2f, 14.4f, 4.15f), Vector3<float>(2.2f, 0.4f, 20.3f),
+                          Vector3<float>(2.2f, 14.4f, 4.15f));
+}
+
+bool TheSkiesTentaclesSpringPhysicsFunc::evaluate(const Vector3<float>& /*previous*/, Vector3<float>& position)
+{
+    float d = distance(m_ground, position);
+    if (d < 0.0f)
+        position = projectPoint(m_ground, d, position);
+    d = distance(m_slope, position);
+    if (d < 0.0f)
+        position = projectPoint(m_slope, d, position);
+    return false;
+}

@@ -1,0 +1,458 @@
+// The scene construction of the skies: the shared LightWave scene's cameras,
+// lights and items, the sky dome, the post-processing chain, the parameter
+// file, and the scene graph over the registered meshes with the tentacles,
+// the pipes, the cube points, the particles and the work-item chains.
+#include "theskies/theskies.h"
+
+#include "blitengine.h"
+#include "cubify/cubify.h"
+#include "datapaths.h"
+#include "internal/shadowcasterop.h"
+#include "internal/workitems.h"
+#include "lightwavesceneloader.h"
+#include "particlesystem.h"
+#include "shapeextrude.h"
+#include "skydome/skydome.h"
+#include "springsystem.h"
+
+#include "core/assert.h"
+#include "core/gzstream.h"
+#include "core/logger.h"
+#include "rend/framebuffer.h"
+#include "rend/framebufferregistry.h"
+#include "rend/mesh.h"
+#include "rend/meshregistry.h"
+#include "rend/programregistry.h"
+#include "rend/samplerset.h"
+#include "rend/vertexarrayobject.h"
+#include "scenegraph/camera.h"
+#include "scenegraph/group.h"
+#include "scenegraph/lights.h"
+#include "scenegraph/model.h"
+#include "scenegraph/nodeutils.h"
+#include "scenegraph/scene.h"
+#include "scenegraph/statenodes.h"
+#include "scenegraph/uniformsnode.h"
+
+#include <cmath>
+#include <initializer_list>
+#include <utility>
+
+namespace
+{
+typedef std::pair<const char*, const char*> SamplerPair;
+
+// The sky over this part: bright blue with white clouds.
+const char* SKY_TEXTURE = "theskies-clouds";
+// The daylight up in the clouds: where it shines to, its colour and strength.
+const Vector3<float> DAYLIGHT_DIRECTION(0.35f, -0.8f, -0.5f);
+const Vector3<float> DAYLIGHT_COLOUR(0.85f, 0.92f, 1.0f);
+const float DAYLIGHT_INTENSITY = 1.2f;
+const Vector3<float> SKYFILL_DIRECTION(-0.2f, 0.6f, -0.5f);
+const Vector3<float> SKYFILL_COLOUR(0.42f, 0.58f, 0.95f);
+const float SKYFILL_INTENSITY = 0.4f;
+
+// A light that shines along direction. The renderer takes the third row of
+// a directional light's world matrix as the way towards the light; with the
+// rotation Ry(heading) Rx(pitch) that row is (-sin h, cos h sin p, cos h cos p).
+Reference<Node> createDirectionalLight(const Vector3<float>& direction, const Vector3<float>& colour, float intensity)
+{
+    Reference<Node> light(new DirectionalLight(colour, intensity, 1.0f / 6.0f, 256.0f));
+    Vector3<float> toLight = direction * -1.0f;
+    toLight.normalize();
+    float heading = std::atan2(-toLight.x, std::sqrt(toLight.y * toLight.y + toLight.z * toLight.z));
+    float pitch = std::atan2(toLight.y, toLight.z);
+    light->getTransform().m_rotation = Vector3<float>(heading, pitch, 0.0f);
+    light->getTransform().m_flags = TF_ROTATION;
+    return light;
+}
+
+Reference<Node> createMaterial(const Reference<Program>& program, std::initializer_list<SamplerPair> samplers,
+                               unsigned passMask = 0)
+{
+    SamplerSetBuilder builder;
+    builder.setProgram(program);
+    for (const SamplerPair& pair : samplers)
+        builder.mapSampler(pair.first, pair.second);
+    Reference<Node> node(new SamplerSetNode(builder.getSamplerSet()));
+    node->setPassMask(passMask);
+    return node;
+}
+
+Reference<Node> createSubModel(const Reference<Mesh>& mesh, int bin, unsigned passMask = 0)
+{
+    Reference<Node> node(new SubModel(mesh->getIndexBins()[bin]));
+    node->setPassMask(passMask);
+    return node;
+}
+
+Reference<Node> createModel(const Reference<Program>& program, const Reference<Mesh>& mesh, unsigned passMask = 0)
+{
+    VertexArrayObjectBuilder builder;
+    builder.setProgram(program);
+    Reference<Node> node(new VAOModel(builder.buildVertexArrayObject(mesh)));
+    node->setPassMask(passMask);
+    return node;
+}
+
+// A registered program or mesh; null with a log line when the content list lacks it.
+Reference<Program> findProgram(const char* name)
+{
+    Reference<Program> program = ProgramRegistry::get(name);
+    if (!program)
+        Logger::getInstance()->logf("TheSkies::createScene() unable to find program: %s", name);
+    return program;
+}
+
+Reference<Mesh> findMesh(const char* name, int minimumBins)
+{
+    Reference<Mesh> mesh = MeshRegistry::get(name);
+    if (!mesh)
+        Logger::getInstance()->logf("TheSkies::createScene() unable to find mesh: %s", name);
+    else if (mesh->getIndexBinCount() < minimumBins)
+    {
+        Logger::getInstance()->logf("TheSkies::createScene() mesh %s has %d index bins, %d needed", name,
+                                    mesh->getIndexBinCount(), minimumBins);
+        mesh = nullptr;
+    }
+    return mesh;
+}
+}
+
+CubifyModel::CubifyModel(const Reference<Cubify>& cubify) : m_cubify(cubify) {}
+
+CubifyModel::~CubifyModel()
+{
+    m_cubify = nullptr;
+}
+
+void CubifyModel::onDraw(Reference<Device>& device, float /*time*/)
+{
+    if (m_cubify == nullptr)
+        return;
+    unsigned count = m_cubify->getParticleCount();
+    if (count == 0)
+        return;
+    device->setVertexArrayObject(m_cubify->getVertexArrayObject());
+    device->drawArrays(PT_POINTS, 0, int(count));
+    device->setVertexArrayObject(Reference<VertexArrayObject>());
+}
+
+bool TheSkies::createPostProcessing()
+{
+    Reference<Framebuffer>& backbuffer = FramebufferRegistry::get("backbuffer");
+    if (!backbuffer)
+    {
+        Logger::getInstance()->log("TheSkies::createScene() unable to find framebuffer: backbuffer");
+        return false;
+    }
+    Reference<BlitEngine> blitEngine(new BlitEngine());
+    if (!blitEngine->initiate(true, true, false, backbuffer->getWidth(), backbuffer->getHeight(), "intro_gradient"))
+        return false;
+    blitEngine->setPasses(PPT_BLUR, 4);
+    blitEngine->setGamma(2.2f);
+    setBlitEngine(blitEngine);
+    return true;
+}
+
+bool TheSkies::readParameterFile()
+{
+    std::string path = getDataPath("theskies.dat");
+    gzifstream stream(path.c_str(), std::ios::in | std::ios::binary);
+    if (stream.fail() || !stream.is_open())
+    {
+        Logger::getInstance()->logf("TheSkies::createScene() unable to open %s", path.c_str());
+        return false;
+    }
+    bool ok = readFromStream(stream);
+    stream.close();
+    if (!ok)
+        Logger::getInstance()->logf("TheSkies::createScene() unable to read %s", path.c_str());
+    return ok;
+}
+
+void TheSkies::createTerrain(Reference<Node>& root, Reference<Node>& terrainProgram)
+{
+    Reference<Program> program = findProgram("terrain/geometry");
+    Reference<Mesh> ground = findMesh("ground", 1);
+    terrainProgram = new ProgramNode(program, false);
+    NodeConnector::insertChild(root, terrainProgram);
+    if (!program || !ground)
+        return;
+    UniformsNodeBuilder uniforms;
+    uniforms.setProgram(program);
+    uniforms.mapUniform("grassParams", 1, &m_grassParams);
+    uniforms.mapUniform("dirtParams", 1, &m_dirtParams);
+    uniforms.mapUniform("rockParams", 1, &m_rockParams);
+    uniforms.mapUniform("snowParams", 1, &m_snowParams);
+    uniforms.mapUniform("mapStrength", 1, &m_mapStrength);
+    uniforms.mapUniform("texCoordScale", 1, &m_texCoordScale);
+    uniforms.mapUniform("detailParams", 1, &m_detailParams);
+    uniforms.mapUniform("roadParams", 1, &m_roadParams);
+    Reference<Node> uniformsNode(uniforms.getUniformsNode().get());
+    NodeConnector::insertChild(terrainProgram, uniformsNode);
+    Reference<Node> material = createMaterial(
+        program, {{"dirt", "stone1-diffuse"}, {"dirt_bump", "stone1-dot3"}, {"grass", "stone2-diffuse"},
+                  {"grass_bump", "stone2-dot3"}, {"rock", "stone3-diffuse"}, {"rock_bump", "stone3-dot3"},
+                  {"snow", "snow"}, {"snow_bump", "simple-dot3"}, {"detail", "terrain-detail-diffuse"},
+                  {"detail_bump", "terrain-detail-dot3"}, {"road", "diffuse"}, {"road_bump", "normal"},
+                  {"road_opacity", "roads-opacity"}});
+    NodeConnector::insertChild(uniformsNode, material);
+    Reference<Node> model = createModel(program, ground);
+    NodeConnector::insertChild(material, model);
+    NodeConnector::insertChild(model, createSubModel(ground, 0));
+}
+
+Reference<Node> TheSkies::createTubeModel(const Reference<Program>& program, const Reference<Mesh>& mesh)
+{
+    // Drawn only by the capture pass, which enables it for that pass.
+    Reference<Node> model = createModel(program, mesh, 8);
+    model->setEnabled(false);
+    Reference<Node> material =
+        createMaterial(program, {{"diffuse", "cube-diffuse"}, {"specular", "cube-specular"}, {"bump", "cube-dot3"}}, 8);
+    NodeConnector::insertChild(model, material);
+    NodeConnector::insertChild(material, createSubModel(mesh, 0, 8));
+    return model;
+}
+
+bool TheSkies::createSurfaces(LightwaveSceneLoader& loader, Reference<Node>& surfaceProgram)
+{
+    Reference<Program> program = findProgram("deferred/geometry_dot3");
+    surfaceProgram->setPassMask(10);
+    if (!program)
+        return false;
+
+    // The pyramid's stone: sets A, C and B, each inserted after the first child.
+    if (Reference<Mesh> pyramid = findMesh("pyramid-1", 4); pyramid != nullptr)
+    {
+        Reference<Node> model = createModel(program, pyramid, 2);
+        NodeConnector::insertChild(surfaceProgram, model);
+        Reference<Node> setA = createMaterial(
+            program, {{"diffuse", "aztec7-diffuse"}, {"specular", "aztec7-specular"}, {"bump", "aztec7-dot3"}});
+        NodeConnector::insertChild(model, setA);
+        NodeConnector::insertChild(setA, createSubModel(pyramid, 0, 2));
+        Reference<Node> setB = createMaterial(
+            program, {{"diffuse", "stone2-diffuse"}, {"specular", "stone2-diffuse"}, {"bump", "stone2-dot3"}}, 2);
+        NodeConnector::insertSibling(setA, setB, false);
+        NodeConnector::insertChild(setB, createSubModel(pyramid, 3, 2));
+        Reference<Node> setC = createMaterial(
+            program, {{"diffuse", "aztec29-diffuse"}, {"specular", "aztec29-specular"}, {"bump", "aztec29-dot3"}});
+        NodeConnector::insertSibling(setA, setC, false);
+        NodeConnector::insertChild(setC, createSubModel(pyramid, 2));
+        NodeConnector::insertChildSibling(setC, createSubModel(pyramid, 1), true);
+    }
+
+    // The tentacles: their nodes carry the springs' pins; the tube is captured, not drawn.
+    Reference<Node> tentacleGroup(new Group());
+    NodeConnector::insertChildSibling(surfaceProgram, tentacleGroup, true);
+    Reference<Node> tentacleMaterial =
+        createMaterial(program, {{"diffuse", "diffuse"}, {"specular", "specular"}, {"bump", "normal"}});
+    NodeConnector::insertChild(tentacleGroup, tentacleMaterial);
+    if (!setupTentacles(tentacleMaterial, loader))
+        return false;
+    if (m_tentacleExtrude->getPathCount() > 0)
+    {
+        Reference<Mesh> mesh(m_tentacleExtrude->create(true, true, false));
+        if (mesh != nullptr)
+        {
+            m_tentacleModel = createTubeModel(program, mesh);
+            NodeConnector::insertChildSibling(surfaceProgram, m_tentacleModel, true);
+        }
+        else
+        {
+            Logger::getInstance()->log("TheSkies::createScene() unable to sweep the tentacles: no tentacles");
+            m_tentacleExtrude = nullptr;
+        }
+    }
+
+    Reference<Mesh> pipeMesh = setupPipeExtrude(loader);
+    if (pipeMesh != nullptr)
+    {
+        m_pipeModel = createTubeModel(program, pipeMesh);
+        NodeConnector::insertChildSibling(surfaceProgram, m_pipeModel, true);
+    }
+    return true;
+}
+
+void TheSkies::createVegetation(Reference<Node>& after, Reference<Node>& vegetationProgram)
+{
+    Reference<Program> program = findProgram("vegetation/shrubs");
+    vegetationProgram = new ProgramNode(program, false);
+    NodeConnector::insertSibling(after, vegetationProgram, false);
+    Reference<Mesh> pyramid = findMesh("pyramid-1", 8);
+    if (!program || !pyramid)
+        return;
+    RasterizerState twoSided;
+    setDefaultRasterizerState(twoSided);
+    twoSided.cullEnabled = false;
+    Reference<Node> rasterizer(new RasterizerStateNode(twoSided));
+    NodeConnector::insertChild(vegetationProgram, rasterizer);
+    Reference<Node> model = createModel(program, pyramid);
+    NodeConnector::insertChild(rasterizer, model);
+    Reference<Node> first = createMaterial(program, {{"diffuse", "shrubs01-diffuse"}});
+    NodeConnector::insertChild(model, first);
+    NodeConnector::insertChild(first, createSubModel(pyramid, 4));
+    // Each later set goes right after the first.
+    const char* names[3] = {"shrubs02-diffuse", "shrubs03-diffuse", "vines01-diffuse"};
+    const int bins[3] = {5, 6, 7};
+    for (int i = 0; i < 3; ++i)
+    {
+        Reference<Node> material = createMaterial(program, {{"diffuse", names[i]}});
+        NodeConnector::insertSibling(first, material, false);
+        NodeConnector::insertChild(material, createSubModel(pyramid, bins[i]));
+    }
+}
+
+void TheSkies::createDecals(Reference<Node>& after)
+{
+    Reference<Program> program = findProgram("deferred/decals");
+    m_decalsNode = new ProgramNode(program, false);
+    m_decalsNode->setPassMask(1);
+    m_decalsNode->setEnabled(false);
+    NodeConnector::insertSibling(after, m_decalsNode, false);
+    Reference<Mesh> pyramid = findMesh("pyramid-1", 9);
+    if (!program || !pyramid)
+        return;
+    Reference<Node> model = createModel(program, pyramid, 1);
+    NodeConnector::insertChild(m_decalsNode, model);
+    Reference<Node> material = createMaterial(program, {{"decal", "dirt-decal-02"}}, 1);
+    NodeConnector::insertChild(model, material);
+    NodeConnector::insertChild(material, createSubModel(pyramid, 8, 1));
+}
+
+void TheSkies::createCubes(Reference<Node>& after)
+{
+    Reference<Program> drawProgram = findProgram("cubify/draw");
+    Reference<Node> cubeProgram(new ProgramNode(drawProgram, drawProgram, false));
+    cubeProgram->setPassMask(2);
+    NodeConnector::insertSibling(after, cubeProgram, false);
+
+    // Only tube surfaces above the pyramid's slope become cubes.
+    Plane<float> slope;
+    slope.setFromPoints(Vector3<float>(-2.2f, 14.0f, 4.15f), Vector3<float>(2.2f, 0.0f, 20.3f),
+                        Vector3<float>(2.2f, 14.0f, 4.15f));
+    m_slopePlane = Vector4<float>(slope.a, slope.b, slope.c, slope.d);
+
+    m_cubifyProgram = findProgram("cubify/geometry");
+    if (m_cubifyProgram != nullptr)
+    {
+        UniformsNodeBuilder uniforms;
+        uniforms.setProgram(m_cubifyProgram);
+        uniforms.mapUniform("params", 1, &m_cubifyParams);
+        uniforms.mapUniform("slopePlane", 1, &m_slopePlane);
+        m_cubifyUniforms = uniforms.getUniformsNode();
+    }
+    if (!drawProgram)
+        return;
+    Reference<Node> material = createMaterial(
+        drawProgram, {{"diffuse", "cube2-diffuse"}, {"specular", "cube2-specular"}, {"bump", "cube-dot3"}}, 2);
+    NodeConnector::insertChild(cubeProgram, material);
+    m_cubify = new Cubify();
+    // Without its buffers the part captures nothing and draws no cubes (logged by the capture).
+    m_cubify->initiate(CUBE_CAPACITY);
+    Reference<Node> cubes(new CubifyModel(m_cubify));
+    cubes->setPassMask(2);
+    NodeConnector::insertChild(material, cubes);
+}
+
+bool TheSkies::createParticleDrawing(const char* programName, const Reference<ParticleSystem>& particles,
+                                     Reference<Program>& program, Reference<VertexArrayObject>& vertexArray,
+                                     Reference<SamplerSet>& samplers)
+{
+    if (particles == nullptr)
+        return false;
+    program = findProgram(programName);
+    if (!program)
+        return false;
+    VertexArrayObjectBuilder arrays;
+    arrays.setProgram(program);
+    Reference<ParticleSystem> system = particles;
+    vertexArray = arrays.buildVertexArrayObject(system->getVertexBuffer());
+    SamplerSetBuilder builder;
+    builder.setProgram(program);
+    builder.mapSampler("particle", "pointlight");
+    builder.mapSampler("normal_depth", "normal_depth");
+    builder.mapSampler("diffuse_specular", "diffuse_specular");
+    samplers = builder.getSamplerSet();
+    return true;
+}
+
+Reference<Scene> TheSkies::createScene()
+{
+    Logger* logger = Logger::getInstance();
+    LightwaveSceneLoader loader(140.0f);
+    std::string scenePath = getScenePath("preparetofight.lwz");
+    if (!loader.open(scenePath))
+    {
+        logger->logf("TheSkies::createScene() unable to open %s", scenePath.c_str());
+        return Reference<Scene>();
+    }
+    m_skyDome = new SkyDome();
+    if (!m_skyDome->initiate(SKY_TEXTURE))
+        return Reference<Scene>();
+    if (!createPostProcessing() || !readParameterFile())
+        return Reference<Scene>();
+
+    Reference<Node> root(new Group());
+    root->setPassMask(unsigned(-1));
+
+    loader.loadCameras(root, m_cameras, 45.0f, 0.25f, 512.0f, nullptr);
+    if (m_cameras.empty())
+    {
+        logger->logf("TheSkies::createScene() %s holds no camera", scenePath.c_str());
+        return Reference<Scene>();
+    }
+    setCamera(m_cameras[0]);
+    m_cameras[0]->update(0.0f);
+    if (Camera* camera = getCamera())
+        setPreviousViewMatrix(camera->getViewMatrix());
+
+    Reference<Node> ambient(new AmbientLight(Vector3<float>(1.0f, 1.0f, 1.0f), 0.05f));
+    NodeConnector::insertSibling(root, ambient, false);
+    // The shared scene's lights are those of the dusk on the ground; up in
+    // the clouds the cubes also catch the cool daylight from high above.
+    // The clouds below send some of it back up, blue, onto their undersides.
+    Reference<Node> skyFill = createDirectionalLight(SKYFILL_DIRECTION, SKYFILL_COLOUR, SKYFILL_INTENSITY);
+    NodeConnector::insertSibling(ambient, skyFill, false);
+    Reference<Node> daylight = createDirectionalLight(DAYLIGHT_DIRECTION, DAYLIGHT_COLOUR, DAYLIGHT_INTENSITY);
+    NodeConnector::insertSibling(ambient, daylight, false);
+
+    ShadowCasterOp shadowCasters(&m_shadowLights, &m_shadowMaps);
+    loader.loadLights(root, true, &shadowCasters, nullptr);
+    if (!shadowCasters.isComplete())
+        return Reference<Scene>();
+
+    Reference<Node> terrainProgram;
+    createTerrain(root, terrainProgram);
+
+    Reference<Node> surfaceProgram(new ProgramNode(ProgramRegistry::get("deferred/geometry_dot3"), false));
+    NodeConnector::insertSibling(terrainProgram, surfaceProgram, false);
+    if (!createSurfaces(loader, surfaceProgram))
+        return Reference<Scene>();
+
+    Reference<Node> vegetationProgram;
+    createVegetation(surfaceProgram, vegetationProgram);
+    createDecals(vegetationProgram);
+    createCubes(m_decalsNode);
+
+    setupDustParticles();
+    setupBlasters();
+    createParticleDrawing("sentinel/particle", m_dust, m_dustProgram, m_dustVertexArray, m_dustSamplers);
+    createParticleDrawing("ptf/particle", m_blasterParticles, m_blasterProgram, m_blasterVertexArray,
+                          m_blasterSamplers);
+
+    Reference<Scene> scene(new Scene());
+    scene->setRoot(root);
+    scene->cacheTransforms();
+
+    m_workItems[0] = new SceneWorkItem(scene);
+    Reference<WorkItem> springs(new TentacleSystemWorkItem(m_tentacleSprings, &m_tentacleAnchors));
+    m_workItems[0]->setNextInChain(springs);
+    if (m_tentacleExtrude != nullptr && m_tentacleExtrude->getMesh() != nullptr)
+        springs->setNextInChain(new ShapeExtrudeWorkItem(m_tentacleExtrude));
+    if (m_pipeExtrude != nullptr && m_pipeExtrude->getMesh() != nullptr)
+        m_workItems[1] = new ShapeExtrudeWorkItem(m_pipeExtrude);
+
+    warmUpTentacles(scene);
+    return scene;
+}
