@@ -5,6 +5,7 @@
 #include "partmanager.h"
 #include "settingsdialog.h"
 #include "tarsenproperties.h"
+#include "thesentinel/thesentinel.h"
 #include "threadpool.h"
 #include "workerthreads.h"
 
@@ -55,5 +56,6 @@ bool Tarsen::onContentLoaded()
 bool Tarsen::createParts()
 {
     PartManager::attachNamedPart("Intro", Reference<Part>(new Intro()), 0.0f, 132.0f);
+    PartManager::attachNamedPart("TheSentinel", Reference<Part>(new TheSentinel()), 292.0f, 360.0f);
     return true;
 }
