@@ -257,11 +257,14 @@ void addBench(MeshBuilder& mesh, float xNear, float xFar, float side)
     for (int end = 0; end < 2; ++end)
     {
         float x = end == 0 ? xNear : xFar;
+        // Against an end wall the cap would never be seen.
+        if (x >= TUNNEL_NEAR_X || x <= TUNNEL_FAR_X)
+            continue;
         Corner cap[4] = {{V3(x, y0, zWall), 0.0f, 0.0f},
                          {V3(x, y0, zFront), depth / t, 0.0f},
                          {V3(x, y1, zFront), depth / t, height / t},
                          {V3(x, y1, zWall), 0.0f, height / t}};
-        addFacingQuad(mesh, cap, V3(end == 0 ? -1.0f : 1.0f, 0.0f, 0.0f));
+        addFacingQuad(mesh, cap, V3(end == 0 ? 1.0f : -1.0f, 0.0f, 0.0f));
     }
 }
 
@@ -342,7 +345,7 @@ void addFin(MeshBuilder& mesh, float a, float x0, float x1, float height)
         float f = float(k) / float(steps);
         float x = x0 + (x1 - x0) * f;
         // Swept back: highest two thirds along, a sharp trailing edge.
-        float h = height * std::pow(std::sin(PI * std::pow(f, 0.7f)), 0.8f);
+        float h = height * std::pow(std::max(0.0f, std::sin(PI * std::pow(f, 0.7f))), 0.8f);
         float r = sentinelRadius(x);
         root.push_back(V3(x, 0.0f, 0.0f) + radial * (r - 0.04f));
         tip.push_back(V3(x + h * 0.35f, 0.0f, 0.0f) + radial * (r + h));
