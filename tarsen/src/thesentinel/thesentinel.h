@@ -96,6 +96,9 @@ public:
 private:
     bool createPostProcessing();
     bool readParameterFile();
+    // Cameras, lights, tunnel, sentinel, tentacles and embers under root;
+    // false (logged) on missing content.
+    bool createSceneGraph(LightwaveSceneLoader& loader, Reference<Node>& root);
     // Spends no shadow-map pass on lights that have nothing to cast onto.
     void dropShadowsWithoutCasters(Node* root);
 

@@ -157,22 +157,42 @@ Reference<Scene> TheSentinel::createScene()
     if (!createPostProcessing() || !readParameterFile())
         return Reference<Scene>();
 
+    Reference<Node> root(new Group());
+    root->setPassMask(unsigned(-1));
+    if (!createSceneGraph(loader, root))
+    {
+        // The nodes link to each other both ways: take the tree apart.
+        releaseNodeTree(root);
+        return Reference<Scene>();
+    }
+    dropShadowsWithoutCasters(root.get());
+
+    Reference<Scene> scene(new Scene());
+    scene->setRoot(root);
+    scene->cacheTransforms();
+
+    m_workItems[0] = new SceneWorkItem(scene);
+    m_workItems[1] = new TentacleSystemWorkItem(m_tentacleSprings, &m_tentacleAnchors);
+    m_workItems[1]->setNextInChain(Reference<WorkItem>(new ShapeExtrudeWorkItem(m_tentacleExtrude)));
+    return scene;
+}
+
+bool TheSentinel::createSceneGraph(LightwaveSceneLoader& loader, Reference<Node>& root)
+{
+    Logger* log = Logger::getInstance();
     Reference<Program> program = ProgramRegistry::get("deferred/geometry_dot3");
     Reference<Mesh> tunnel = findMesh("tunnel", TUNNEL_BINS);
     Reference<Mesh> sentinel = findMesh("sentinel", 2);
     if (!program)
         log->log("TheSentinel::createScene() unable to find program: deferred/geometry_dot3");
     if (!program || !tunnel || !sentinel)
-        return Reference<Scene>();
-
-    Reference<Node> root(new Group());
-    root->setPassMask(unsigned(-1));
+        return false;
 
     loader.loadCameras(root, m_cameras, 45.0f, 0.25f, 512.0f, nullptr);
     if (m_cameras.empty())
     {
-        log->logf("TheSentinel::createScene() %s holds no camera", scenePath.c_str());
-        return Reference<Scene>();
+        log->log("TheSentinel::createScene() the scene holds no camera");
+        return false;
     }
     setCamera(m_cameras[0]);
     if (Camera* camera = getCamera())
@@ -187,7 +207,7 @@ Reference<Scene> TheSentinel::createScene()
     ShadowCasterOp shadowCasters(&m_shadowLights, &m_shadowMaps);
     loader.loadLights(root, true, &shadowCasters, nullptr);
     if (!shadowCasters.isComplete())
-        return Reference<Scene>();
+        return false;
 
     Reference<Node> programNode(new ProgramNode(program, false));
     programNode->setPassMask(2);
@@ -218,9 +238,9 @@ Reference<Scene> TheSentinel::createScene()
     NodeConnector::insertChild(sentinelMaterial, sentinelBody);
 
     if (!setupMeshLights(sentinelBody, loader, item))
-        return Reference<Scene>();
+        return false;
     if (!setupTentacles(loader, item))
-        return Reference<Scene>();
+        return false;
 
     // The tentacle tubes.
     Reference<Node> tentacleMaterial = createMaterial(program, "tentacle");
@@ -229,23 +249,14 @@ Reference<Scene> TheSentinel::createScene()
     if (!tubes)
     {
         log->log("TheSentinel::createScene() unable to sweep the tentacles");
-        return Reference<Scene>();
+        return false;
     }
     Reference<Node> tubeModel(new VAOModel(vaos.buildVertexArrayObject(tubes)));
     NodeConnector::insertChild(tentacleMaterial, tubeModel);
     NodeConnector::insertChild(tubeModel, Reference<Node>(new SubModel(tubes->getIndexBins()[0])));
 
     if (!setupParticleLights())
-        return Reference<Scene>();
+        return false;
 
-    dropShadowsWithoutCasters(root.get());
-
-    Reference<Scene> scene(new Scene());
-    scene->setRoot(root);
-    scene->cacheTransforms();
-
-    m_workItems[0] = new SceneWorkItem(scene);
-    m_workItems[1] = new TentacleSystemWorkItem(m_tentacleSprings, &m_tentacleAnchors);
-    m_workItems[1]->setNextInChain(Reference<WorkItem>(new ShapeExtrudeWorkItem(m_tentacleExtrude)));
-    return scene;
+    return true;
 }
