@@ -7,6 +7,7 @@
 #include "settingsdialog.h"
 #include "theskies/theskies.h"
 #include "tarsenproperties.h"
+#include "thesentinel/thesentinel.h"
 #include "threadpool.h"
 #include "workerthreads.h"
 
@@ -59,5 +60,6 @@ bool Tarsen::createParts()
     PartManager::attachNamedPart("Intro", Reference<Part>(new Intro()), 0.0f, 132.0f);
     PartManager::attachNamedPart("PrepareToFight", Reference<Part>(new PrepareToFight()), 132.0f, 244.0f);
     PartManager::attachNamedPart("TheSkies", Reference<Part>(new TheSkies()), 244.0f, 292.0f);
+    PartManager::attachNamedPart("TheSentinel", Reference<Part>(new TheSentinel()), 292.0f, 360.0f);
     return true;
 }

@@ -7,6 +7,7 @@
 #include "preparetofight/preparetofightcontent.h"
 #include "productionart.h"
 #include "sharedmaterials/sharedmaterials.h"
+#include "thesentinel/sentinelcontent.h"
 #include "song/songbuilder.h"
 #include "theskies/theskiescontent.h"
 
@@ -31,6 +32,7 @@ int main(int argc, char** argv)
     ok = buildEffectsContent(data) && ok;
     ok = buildIntroContent(data) && ok;
     ok = buildSharedMaterials(data) && ok;
+    ok = buildTheSentinelContent(data) && ok;
     ok = buildPostTextures(data) && ok;
     ok = buildFighterContent(data) && ok;
     ok = buildPrepareToFightContent(data) && ok;
