@@ -5,6 +5,7 @@
 #include "partmanager.h"
 #include "settingsdialog.h"
 #include "tarsenproperties.h"
+#include "thegun/thegun.h"
 #include "threadpool.h"
 #include "workerthreads.h"
 
@@ -55,5 +56,6 @@ bool Tarsen::onContentLoaded()
 bool Tarsen::createParts()
 {
     PartManager::attachNamedPart("Intro", Reference<Part>(new Intro()), 0.0f, 132.0f);
+    PartManager::attachNamedPart("TheGun", Reference<Part>(new TheGun()), 360.0f, 438.0f);
     return true;
 }

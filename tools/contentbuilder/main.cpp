@@ -6,6 +6,7 @@
 #include "productionart.h"
 #include "sharedmaterials/sharedmaterials.h"
 #include "song/songbuilder.h"
+#include "thegun/theguncontent.h"
 
 #include <cstdio>
 #include <string>
@@ -29,5 +30,6 @@ int main(int argc, char** argv)
     ok = buildIntroContent(data) && ok;
     ok = buildSharedMaterials(data) && ok;
     ok = buildPostTextures(data) && ok;
+    ok = buildTheGunContent(data) && ok;
     return ok ? 0 : 1;
 }

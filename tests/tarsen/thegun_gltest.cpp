@@ -1,0 +1,305 @@
+// The gun part on a real context with the data set the build lays out: it
+// initiates from its scene and parameter files, builds its statues, collision
+// shapes, tentacles and lights, and renders frames at four beats through its
+// own update and draw. The frames are written as PNG files into the build folder.
+#include "thegun/thegun.h"
+
+#include "blitengine.h"
+#include "contentreader.h"
+#include "glcontext.h"
+#include "gradienttextures.h"
+#include "particlesystem.h"
+#include "pngwriter.h"
+#include "shapeextrude.h"
+#include "springsystem.h"
+#include "testsupport.h"
+#include "threadpool.h"
+
+#include "math/gradientnoise.h"
+#include "rend/device.h"
+#include "rend/framebuffer.h"
+#include "rend/framebufferregistry.h"
+#include "rend/meshregistry.h"
+#include "rend/programregistry.h"
+#include "rend/textureregistry.h"
+#include "scenegraph/node.h"
+#include "sound/sounddevice.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+namespace
+{
+const int WIDTH = 640;
+const int HEIGHT = 400;
+const std::string SENTINEL_SCENE = "thesentinel.lwz";
+
+class TheGunTest : public testsupport::GLTest
+{
+protected:
+    void SetUp() override
+    {
+        GLTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // A window as large as the frame: the post-processing chain ends in its back buffer.
+        m_target.destroy();
+        bool created = false;
+        for (int attempt = 0; attempt < 3 && !created; ++attempt)
+            created = context().create(WIDTH, HEIGHT);
+        ASSERT_TRUE(created) << context().getError();
+        m_previousDirectory = std::filesystem::current_path().string();
+        // The part reads data/ relative to the working directory.
+        std::filesystem::current_path(std::filesystem::path(QV_BUILD_DATA_DIR).parent_path());
+        if (getenv("SDL_AUDIODRIVER") == nullptr)
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+        TextureRegistry::initiate();
+        FramebufferRegistry::initiate();
+        ProgramRegistry::initiate();
+        MeshRegistry::initiate();
+        GradientNoise::initiate();
+        ASSERT_TRUE(ThreadPool::initiate(2));
+        m_soundDevice = new SoundDevice();
+        ASSERT_TRUE(m_soundDevice->initiate(nullptr));
+        ContentReader reader(WIDTH, HEIGHT, 0.0f, m_soundDevice);
+        ASSERT_TRUE(reader.read("data/demo.xml")) << logText();
+        ASSERT_TRUE(createGradientTextures("data/"));
+        m_device = new Device();
+        m_device->resetDevice();
+    }
+
+    void TearDown() override
+    {
+        if (m_part != nullptr)
+            m_part->terminate();
+        m_part = nullptr;
+        m_device = nullptr;
+        ThreadPool::terminate();
+        MeshRegistry::terminate();
+        ProgramRegistry::terminate();
+        FramebufferRegistry::terminate();
+        TextureRegistry::terminate();
+        GradientNoise::terminate();
+        m_soundDevice = nullptr;
+        if (!m_previousDirectory.empty())
+            std::filesystem::current_path(m_previousDirectory);
+        GLTest::TearDown();
+    }
+
+    bool initiatePart()
+    {
+        m_part = new TheGun();
+        return m_part->initiate();
+    }
+
+    // A data directory in the test's own folder that shows the build's data
+    // set through links, except for the sentinel part's scene; the working
+    // directory moves there, so the part reads it.
+    void useDataWithoutSentinelScene()
+    {
+        namespace fs = std::filesystem;
+        fs::path built(QV_BUILD_DATA_DIR);
+        fs::path root = fs::absolute(fs::path(tempDir()) / "nosentinel");
+        fs::create_directories(root / "data" / "scenes");
+        for (const fs::directory_entry& entry : fs::directory_iterator(built))
+            if (entry.path().filename() != "scenes")
+                fs::create_symlink(entry.path(), root / "data" / entry.path().filename());
+        for (const fs::directory_entry& entry : fs::directory_iterator(built / "scenes"))
+            if (entry.path().filename() != SENTINEL_SCENE)
+                fs::create_symlink(entry.path(), root / "data" / "scenes" / entry.path().filename());
+        fs::current_path(root);
+    }
+
+    // One frame at beat: update, draw, read the finished picture back.
+    void drawFrame(float beat)
+    {
+        m_device->resetDevice();
+        m_part->onUpdate(beat, 1.0f / 30.0f);
+        m_part->onDraw(m_device, beat, 1.0f / 30.0f);
+        m_device->setFramebuffer(Reference<Framebuffer>());
+        m_pixels.assign(size_t(WIDTH) * HEIGHT * 4, 0.0f);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_FLOAT, m_pixels.data());
+    }
+
+    // The frame into the build folder.
+    std::string saveFrame(const std::string& name) const
+    {
+        std::string dir = std::string(QV_BINARY_DIR) + "/thegun-frames";
+        std::filesystem::create_directories(dir);
+        ColorImage image;
+        image.width = WIDTH;
+        image.height = HEIGHT;
+        image.channels = 3;
+        image.pixels.resize(size_t(WIDTH) * HEIGHT * 3);
+        for (int y = 0; y < HEIGHT; ++y)
+            for (int x = 0; x < WIDTH; ++x)
+                for (int k = 0; k < 3; ++k)
+                {
+                    float v = std::max(0.0f, m_pixels[(size_t(HEIGHT - 1 - y) * WIDTH + x) * 4 + k]);
+                    image.pixels[(size_t(y) * WIDTH + x) * 3 + k] = (unsigned char)(std::min(1.0f, v) * 255.0f + 0.5f);
+                }
+        std::string path = dir + "/" + name + ".png";
+        writeColorPng(path, image);
+        return path;
+    }
+
+    Reference<SoundDevice> m_soundDevice;
+    Reference<Device> m_device;
+    Reference<TheGun> m_part;
+    std::vector<float> m_pixels;
+    std::string m_previousDirectory;
+};
+
+struct FrameStats
+{
+    float mean[3] = {0.0f, 0.0f, 0.0f};
+    float luminanceDeviation = 0.0f;
+    bool finite = true;
+};
+
+FrameStats measure(const std::vector<float>& pixels)
+{
+    FrameStats stats;
+    double sum[3] = {0.0, 0.0, 0.0}, lum = 0.0, lum2 = 0.0;
+    size_t n = pixels.size() / 4;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float* p = &pixels[i * 4];
+        for (int k = 0; k < 3; ++k)
+        {
+            if (!std::isfinite(p[k]))
+                stats.finite = false;
+            else
+                sum[k] += p[k];
+        }
+        double l = 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2];
+        if (std::isfinite(l))
+        {
+            lum += l;
+            lum2 += l * l;
+        }
+    }
+    for (int k = 0; k < 3; ++k)
+        stats.mean[k] = float(sum[k] / double(n));
+    double m = lum / double(n);
+    stats.luminanceDeviation = float(std::sqrt(std::max(0.0, lum2 / double(n) - m * m)));
+    return stats;
+}
+
+float meanDifference(const std::vector<float>& a, const std::vector<float>& b)
+{
+    double sum = 0.0;
+    for (size_t i = 0; i < a.size(); i += 4)
+        for (int k = 0; k < 3; ++k)
+            sum += std::fabs(double(a[i + k]) - double(b[i + k]));
+    return float(sum / double(a.size() / 4 * 3));
+}
+
+// Every particle of the tentacles is a finite point.
+bool tentaclesFinite(TheGun& part)
+{
+    SpringSystem& springs = *part.getTentacleSprings();
+    for (int i = 0; i < springs.getParticleCount(); ++i)
+    {
+        const Vector3<float>& p = springs.getParticlePosition(i);
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            return false;
+    }
+    return true;
+}
+}
+
+TEST_F(TheGunTest, FourBeatsRenderDarkStoneInRedLight)
+{
+    ASSERT_TRUE(initiatePart()) << logText();
+    const float beats[4] = {368.0f, 388.0f, 410.0f, 430.0f};
+    std::vector<std::vector<float>> frames;
+    for (float beat : beats)
+    {
+        // A few frames before the one kept, as the program would have drawn.
+        drawFrame(beat - 0.2f);
+        drawFrame(beat - 0.1f);
+        drawFrame(beat);
+        std::string path = saveFrame("thegun_beat" + std::to_string(int(beat)));
+        FrameStats stats = measure(m_pixels);
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(stats.finite);
+        float luminance = 0.2126f * stats.mean[0] + 0.7152f * stats.mean[1] + 0.0722f * stats.mean[2];
+        EXPECT_GT(luminance, 0.02f) << "black";
+        EXPECT_LT(luminance, 0.45f) << "not dark stone";
+        EXPECT_GT(stats.luminanceDeviation, 0.02f) << "uniform";
+        // Red and amber light: red well above green, green above blue.
+        EXPECT_GT(stats.mean[0], stats.mean[1] * 1.3f) << stats.mean[0] << " " << stats.mean[1] << " " << stats.mean[2];
+        EXPECT_GT(stats.mean[1], stats.mean[2] * 0.9f) << stats.mean[0] << " " << stats.mean[1] << " " << stats.mean[2];
+        EXPECT_TRUE(tentaclesFinite(*m_part));
+        frames.push_back(m_pixels);
+    }
+    for (size_t i = 0; i < frames.size(); ++i)
+        for (size_t j = i + 1; j < frames.size(); ++j)
+            EXPECT_GT(meanDifference(frames[i], frames[j]), 0.01f) << beats[i] << " and " << beats[j];
+    EXPECT_EQ(0, testsupport::drainGLErrors());
+    EXPECT_FALSE(logContains("Assertion")) << logText();
+}
+
+TEST_F(TheGunTest, StatuesShapesAndTentaclesComeFromTheScene)
+{
+    ASSERT_TRUE(initiatePart()) << logText();
+    EXPECT_EQ(6u, m_part->getStatues().size());
+    // A box round each statue's body and the floor, a sphere round each head.
+    int boxes = 0, spheres = 0;
+    for (const Reference<Intersector>& shape : m_part->getIntersectors())
+    {
+        boxes += dynamic_cast<BoxIntersector*>(shape.get()) != nullptr;
+        spheres += dynamic_cast<SphereIntersector*>(shape.get()) != nullptr;
+    }
+    EXPECT_EQ(7, boxes);
+    EXPECT_EQ(6, spheres);
+    ASSERT_TRUE(m_part->getTentacleSprings() != nullptr);
+    EXPECT_EQ(128, m_part->getTentacleSprings()->getParticleCount());
+    EXPECT_EQ(208, m_part->getTentacleSprings()->getEdgeCount());
+    EXPECT_EQ(16, m_part->getTentacleExtrude()->getPathCount());
+    EXPECT_EQ(1u, m_part->getShadowLights().size());
+    // After the warm-up the tentacles hang below the sentinel and above the floor slab.
+    SpringSystem& springs = *m_part->getTentacleSprings();
+    for (int chain = 0; chain < 16; ++chain)
+    {
+        const Vector3<float>& root = springs.getParticlePosition(chain * 8);
+        const Vector3<float>& tip = springs.getParticlePosition(chain * 8 + 7);
+        EXPECT_LT(tip.y, root.y - 3.0f) << chain;
+    }
+
+    // Played through, the tentacles stay finite and the tubes stay unmapped between frames.
+    for (float beat = 360.0f; beat < 438.0f; beat += 3.0f)
+    {
+        m_device->resetDevice();
+        m_part->onUpdate(beat, 1.0f / 30.0f);
+        EXPECT_FLOAT_EQ(beat, m_part->getCurrentTime());
+        m_part->onDraw(m_device, beat, 1.0f / 30.0f);
+        EXPECT_FALSE(m_part->getTentacleExtrude()->isMapped());
+        ASSERT_TRUE(tentaclesFinite(*m_part)) << beat;
+    }
+    EXPECT_EQ(0, testsupport::drainGLErrors());
+    EXPECT_FALSE(logContains("Assertion")) << logText();
+}
+
+TEST_F(TheGunTest, WithoutTheSentinelSceneThereAreNoMeshLightsAndFramesStillDraw)
+{
+    useDataWithoutSentinelScene();
+    clearLog();
+    ASSERT_TRUE(initiatePart()) << logText();
+    EXPECT_TRUE(m_part->getMeshLights().empty());
+    EXPECT_TRUE(m_part->getMeshLightProgram() == nullptr);
+    // The forward pass leaves the mesh lights out instead of drawing with no program.
+    drawFrame(400.0f);
+    FrameStats stats = measure(m_pixels);
+    EXPECT_TRUE(stats.finite);
+    EXPECT_GT(stats.luminanceDeviation, 0.02f);
+    EXPECT_EQ(0, testsupport::drainGLErrors());
+    EXPECT_FALSE(logContains("Assertion")) << logText();
+}
