@@ -9,12 +9,15 @@
 #include "glcontext.h"
 #include "gradienttextures.h"
 #include "particlesystem.h"
+#include "postprocessingblock.h"
 #include "pngwriter.h"
 #include "shapeextrude.h"
 #include "springsystem.h"
 #include "testsupport.h"
 #include "threadpool.h"
 
+#include "math/envelope.h"
+#include "math/envelopekey.h"
 #include "math/gradientnoise.h"
 #include "rend/device.h"
 #include "rend/framebuffer.h"
@@ -30,7 +33,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <sstream>
 
 namespace
 {
@@ -301,5 +306,55 @@ TEST_F(TheGunTest, WithoutTheSentinelSceneThereAreNoMeshLightsAndFramesStillDraw
     EXPECT_TRUE(stats.finite);
     EXPECT_GT(stats.luminanceDeviation, 0.02f);
     EXPECT_EQ(0, testsupport::drainGLErrors());
+    EXPECT_FALSE(logContains("Assertion")) << logText();
+}
+
+TEST_F(TheGunTest, ParameterRecordsReadAndWriteInOrderWithTwoBlurPasses)
+{
+    Reference<TheGun> part(new TheGun());
+    PostProcessingSettings stored;
+    stored.blit.passes[PPT_BLUR] = 5;
+    stored.blit.gammaParams[1] = 2.2f;
+    std::ostringstream file;
+    ASSERT_TRUE(writePostProcessingBlock(file, stored));
+    const std::string block = file.str();
+    Reference<Envelope> cameras(new Envelope()), gamma(new Envelope());
+    cameras->addKey(EnvelopeKey::createStepped(2.0f, 360.0f));
+    gamma->addKey(EnvelopeKey::createLinear(0.75f, 360.0f));
+    ASSERT_TRUE(cameras->writeToStream(file));
+    const float raw[9] = {0.1f, 0.2f, 0.3f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f};
+    file.write(reinterpret_cast<const char*>(raw), sizeof(raw));
+    const size_t beforeGamma = file.str().size();
+    ASSERT_TRUE(gamma->writeToStream(file));
+    const std::string bytes = file.str();
+
+    // Without a chain nothing can be read.
+    std::istringstream noChain(bytes);
+    EXPECT_FALSE(part->readFromStream(noChain));
+
+    Reference<BlitEngine> chain(new BlitEngine());
+    ASSERT_TRUE(chain->initiate(true, true, false, WIDTH, HEIGHT, "intro_gradient")) << logText();
+    part->setBlitEngine(chain);
+    // Cut short among the raw values: the gamma curve that should follow fails the read.
+    std::istringstream cut(bytes.substr(0, beforeGamma - 10));
+    EXPECT_FALSE(part->readFromStream(cut));
+
+    std::istringstream complete(bytes);
+    ASSERT_TRUE(part->readFromStream(complete));
+    EXPECT_FLOAT_EQ(2.0f, part->getCameraEnvelope()->evaluate(400.0f));
+    EXPECT_FLOAT_EQ(0.75f, part->getGammaEnvelope()->evaluate(400.0f));
+    EXPECT_FLOAT_EQ(0.1f, part->getNormalOffset().x);
+    EXPECT_FLOAT_EQ(0.3f, part->getNormalOffset().z);
+    EXPECT_FLOAT_EQ(1.0f, part->getParams().x);
+    EXPECT_FLOAT_EQ(4.0f, part->getParams().w);
+    EXPECT_EQ(2, part->getBlitEngine()->getBlitSettings().passes[PPT_BLUR]);
+
+    // Written back: the same records, the blur count as the part uses it.
+    std::ostringstream written;
+    ASSERT_TRUE(part->writeToStream(written));
+    std::string expected = bytes;
+    int32_t two = 2;
+    std::memcpy(&expected[67], &two, 4);
+    EXPECT_EQ(expected, written.str());
     EXPECT_FALSE(logContains("Assertion")) << logText();
 }
