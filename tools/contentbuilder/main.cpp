@@ -5,6 +5,7 @@
 #include "posttextures.h"
 #include "productionart.h"
 #include "sharedmaterials/sharedmaterials.h"
+#include "thesentinel/sentinelcontent.h"
 #include "song/songbuilder.h"
 #include "thegun/theguncontent.h"
 
@@ -29,6 +30,7 @@ int main(int argc, char** argv)
     ok = buildEffectsContent(data) && ok;
     ok = buildIntroContent(data) && ok;
     ok = buildSharedMaterials(data) && ok;
+    ok = buildTheSentinelContent(data) && ok;
     ok = buildPostTextures(data) && ok;
     ok = buildTheGunContent(data) && ok;
     return ok ? 0 : 1;

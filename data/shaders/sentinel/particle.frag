@@ -2,11 +2,14 @@
 
 #include <include/gbuffer.glsl>
 
-// A small pale point added to the lit picture, only where nothing stands in front.
+// A small point of light added to the lit picture, only where nothing stands
+// in front of it; stars are also drowned by lit surfaces.
 
 flat in float particleGlow;
 flat in float particleDepth;
 flat in float particleSize;
+flat in vec3 particleTint;
+flat in float particleDrown;
 in vec2 particleCoord;
 
 uniform vec2 viewport;
@@ -27,9 +30,8 @@ void main()
         float sceneDepth = viewDepthFromWindowDepth(windowDepth, projCoeffs);
         visible = clamp((particleDepth - sceneDepth) / max(particleSize, 1.0e-4) + 0.5, 0.0, 1.0);
     }
-    // Lit surfaces drown the faint points.
     float lum = dot(decodeAlbedo(texture(diffuse_specular, uv)), vec3(0.3, 0.5, 0.2));
-    visible *= 1.0 - clamp(lum * 4.0, 0.0, 1.0);
+    visible *= 1.0 - particleDrown * clamp(lum * 4.0, 0.0, 1.0);
     vec4 sprite = texture(particle, particleCoord);
-    fragColor = vec4(vec3(1.0, 0.92, 0.8) * sprite.rgb * sprite.a * particleGlow * visible, 0.0);
+    fragColor = vec4(particleTint * sprite.rgb * sprite.a * particleGlow * visible, 0.0);
 }

@@ -8,10 +8,14 @@ layout(triangle_strip, max_vertices = 4) out;
 in vec3 vertexPosition[];
 in float vertexSize[];
 in float vertexGlow[];
+in vec3 vertexTint[];
+in float vertexDrown[];
 
 flat out float particleGlow;
 flat out float particleDepth;
 flat out float particleSize;
+flat out vec3 particleTint;
+flat out float particleDrown;
 out vec2 particleCoord;
 
 uniform mat4 ProjectionMatrix;
@@ -28,6 +32,8 @@ void main()
         particleGlow = vertexGlow[0];
         particleDepth = centre.z;
         particleSize = size;
+        particleTint = vertexTint[0];
+        particleDrown = vertexDrown[0];
         particleCoord = corner * 0.5 + 0.5;
         gl_Position = ProjectionMatrix * vec4(centre + vec3(corner * size, 0.0), 1.0);
         EmitVertex();

@@ -1,0 +1,243 @@
+#include "sentinelscene.h"
+
+#include "sentinellayout.h"
+
+#include "math/randomgenerator.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace sentinelscene
+{
+using namespace sentinellayout;
+
+const float CAMERA_CUT_BEATS[CAMERA_COUNT] = {292.0f, 308.0f, 324.0f, 338.0f, 350.0f};
+
+namespace
+{
+const float PI = 3.14159265f;
+
+float seconds(float beats)
+{
+    return lightwaveSecondsFromBeats(beats);
+}
+
+LightwaveEnvelope constant(float value)
+{
+    return LightwaveEnvelope::constant(value);
+}
+
+// The file's heading and pitch that turn a light (which shines down its
+// local +z) or a camera towards direction.
+V3 lookAngles(V3 direction)
+{
+    direction.normalize();
+    float pitch = std::asin(direction.y);
+    float heading = std::atan2(-direction.x, direction.z);
+    return V3(-heading, -pitch, 0.0f);
+}
+
+float unwrap(float angle, float previous)
+{
+    while (angle - previous > PI)
+        angle -= 2.0f * PI;
+    while (angle - previous < -PI)
+        angle += 2.0f * PI;
+    return angle;
+}
+
+LightwaveItem objectLayer(const char* object, int layer, int parent = -1)
+{
+    LightwaveItem item;
+    item.kind = LIK_OBJECT_LAYER;
+    item.name = std::string("Objects/") + object + ".lwo";
+    item.layer = layer;
+    item.parent = parent;
+    return item;
+}
+
+LightwaveItem makeLight(const char* name, int type, const V3& colour, float intensity, float range)
+{
+    LightwaveItem item;
+    item.kind = LIK_LIGHT;
+    item.name = name;
+    item.lightType = type;
+    item.lightColor = colour;
+    item.lightIntensity = intensity;
+    item.lightRange = range;
+    return item;
+}
+
+// A shot: the eye and the point looked at, as functions of the beat, keyed
+// every two beats over [start, stop].
+template <typename Eye, typename Target>
+LightwaveItem makeCamera(const char* name, float start, float stop, Eye eye, Target target)
+{
+    LightwaveItem item;
+    item.kind = LIK_CAMERA;
+    item.name = name;
+    item.channels.resize(9);
+    float heading = 0.0f;
+    for (float t = start - 2.0f; t <= stop + 2.01f; t += 2.0f)
+    {
+        V3 e = eye(t);
+        V3 angles = lookAngles(target(t) - e);
+        heading = unwrap(angles.x, heading);
+        float values[6] = {e.x, e.y, e.z, heading, angles.y, 0.0f};
+        for (int c = 0; c < 6; ++c)
+            item.channels[c].key(seconds(t), values[c], LST_TCB);
+    }
+    for (int c = 6; c < 9; ++c)
+        item.channels[c] = constant(1.0f);
+    return item;
+}
+
+// The sentinel glides down the tunnel and rolls slowly about its axis.
+LightwaveItem makeSentinel()
+{
+    LightwaveItem item = objectLayer("sentinel", 1);
+    item.channels.resize(9);
+    for (float t = PART_START - 4.0f; t <= PART_STOP + 4.01f; t += 2.0f)
+    {
+        V3 p = sentinelPosition(t);
+        item.channels[0].key(seconds(t), p.x, LST_TCB);
+        item.channels[1].key(seconds(t), p.y, LST_TCB);
+        item.channels[2].key(seconds(t), p.z, LST_TCB);
+    }
+    item.channels[3] = constant(0.0f);
+    for (float t = PART_START; t <= PART_STOP + 0.01f; t += 4.0f)
+        item.channels[4].key(seconds(t), 0.4f * std::sin((t - PART_START) * 0.2f), LST_TCB);
+    item.channels[5] = constant(0.0f);
+    for (int c = 6; c < 9; ++c)
+        item.channels[c] = constant(1.0f);
+    return item;
+}
+
+// A copy of the glowing parts, turned about the body's axis from angle
+// offset at the part's start at rate radians per beat.
+LightwaveItem makeMeshLight(int parent, float offset, float rate)
+{
+    LightwaveItem item = objectLayer("sentinel", 2, parent);
+    item.channels.resize(9);
+    for (int c = 0; c < 4; ++c)
+        item.channels[c] = constant(0.0f);
+    item.channels[4]
+        .key(seconds(PART_START), offset, LST_LINEAR)
+        .key(seconds(PART_STOP), offset + rate * (PART_STOP - PART_START), LST_LINEAR);
+    item.channels[4].preBehavior = LB_LINEAR;
+    item.channels[4].postBehavior = LB_LINEAR;
+    item.channels[5] = constant(0.0f);
+    for (int c = 6; c < 9; ++c)
+        item.channels[c] = constant(1.0f);
+    return item;
+}
+
+// A brazier on a bench: an amber point light whose intensity flickers.
+LightwaveItem makeBrazier(const char* name, const V3& position, unsigned seed)
+{
+    LightwaveItem item = makeLight(name, LLT_POINT, V3(1.0f, 0.5f, 0.18f), 1.0f, 9.0f);
+    item.setStaticTransform(position, V3(0.0f, 0.0f, 0.0f));
+    RandomGenerator rng(seed);
+    LightwaveEnvelope flicker;
+    for (float t = PART_START - 2.0f; t <= PART_STOP + 2.0f; t += 0.5f)
+        flicker.key(seconds(t), 0.8f + 0.3f * rng.nextFloat(), LST_TCB);
+    item.intensityEnvelope = flicker;
+    return item;
+}
+}
+
+LightwaveScene buildSentinelScene()
+{
+    LightwaveScene scene;
+    auto body = [](float t) { return sentinelPosition(t); };
+
+    // 0: in front of the sentinel, low, watching it come down the tunnel.
+    scene.add(makeCamera(
+        "Approach", 292.0f, 308.0f, [](float t) { return V3(-16.0f + 0.1f * (t - 292.0f), -2.2f, 2.6f); },
+        [body](float t) { return body(t) + V3(0.5f, 0.3f, 0.0f); }));
+
+    // 1: the sentinel.
+    int sentinel = scene.add(makeSentinel());
+
+    // 2 .. 4: its glowing parts, three copies turning about its axis.
+    const float offsets[MESH_LIGHT_COUNT] = {0.0f, 2.0f * PI / 3.0f, 4.0f * PI / 3.0f};
+    const float rates[MESH_LIGHT_COUNT] = {0.3f, -0.22f, 0.16f};
+    for (int i = 0; i < MESH_LIGHT_COUNT; ++i)
+        scene.add(makeMeshLight(sentinel, offsets[i], rates[i]));
+
+    // 5 .. 7: its lights: a red glow before its eyes, an ember glow at its
+    // tail and a searchlight sweeping ahead down the tunnel.
+    {
+        LightwaveItem head = makeLight("SentinelEyes", LLT_POINT, V3(1.0f, 0.1f, 0.03f), 2.2f, 9.0f);
+        head.parent = sentinel;
+        head.setStaticTransform(V3(-2.8f, 0.0f, 0.0f), V3(0.0f, 0.0f, 0.0f));
+        scene.add(head);
+        LightwaveItem tail = makeLight("SentinelEmbers", LLT_POINT, V3(1.0f, 0.38f, 0.08f), 1.4f, 7.0f);
+        tail.parent = sentinel;
+        tail.setStaticTransform(V3(2.6f, 0.4f, 0.0f), V3(0.0f, 0.0f, 0.0f));
+        scene.add(tail);
+        LightwaveItem search = makeLight("SentinelSearch", LLT_SPOT, V3(1.0f, 0.16f, 0.05f), 2.5f, 26.0f);
+        search.parent = sentinel;
+        search.coneAngle = 18.0f;
+        search.edgeAngle = 8.0f;
+        search.setStaticTransform(V3(-2.3f, 0.0f, 0.0f), lookAngles(V3(-1.0f, -0.22f, 0.0f)));
+        scene.add(search);
+    }
+
+    // 8 .. 11: the other cameras.
+    // Alongside, close to the left wall, keeping pace.
+    scene.add(makeCamera(
+        "Flank", 308.0f, 324.0f, [body](float t) { return V3(body(t).x - 3.0f + 0.15f * (t - 308.0f), 0.6f, -3.6f); },
+        [body](float t) { return body(t) + V3(0.6f, 0.0f, 0.0f); }));
+    // Behind and above, over the tentacles.
+    scene.add(makeCamera(
+        "Tentacles", 324.0f, 338.0f, [body](float t) { return body(t) + V3(10.5f, 3.2f, 1.6f); },
+        [body](float t) { return body(t) + V3(1.0f, -0.4f, 0.0f); }));
+    // Close on the eyes.
+    scene.add(makeCamera(
+        "Eyes", 338.0f, 350.0f,
+        [body](float t) { return body(t) + V3(-5.2f + 0.08f * (t - 338.0f), -0.8f, 2.4f - 0.25f * (t - 338.0f)); },
+        [body](float t) { return body(t) + V3(-1.2f, 0.0f, 0.0f); }));
+    // Low by the right wall; the sentinel passes over.
+    scene.add(makeCamera(
+        "Passing", 350.0f, 360.0f, [](float t) { return V3(-36.0f - 0.05f * (t - 350.0f), -3.0f, 3.4f); },
+        [body](float t) { return body(t); }));
+
+    // 12 ..: the tunnel's lights. Braziers on the benches, alternating sides.
+    for (int i = 0; i < 7; ++i)
+    {
+        float x = FIRST_RIB_X - RIB_SPACING * (float(i) + 0.5f) - 2.0f;
+        float z = (i % 2 == 0) ? -(TUNNEL_HALF_WIDTH - 0.5f) : (TUNNEL_HALF_WIDTH - 0.5f);
+        char name[32];
+        std::snprintf(name, sizeof(name), "Brazier%d", i + 1);
+        scene.add(makeBrazier(name, V3(x, TUNNEL_FLOOR_Y + 1.1f, z), 0x51u + unsigned(i)));
+    }
+    // A deep red light from the far end, over the sentinel's way; the scene
+    // asks for its shadows.
+    {
+        LightwaveItem gate = makeLight("FarGate", LLT_SPOT, V3(0.9f, 0.12f, 0.06f), 1.6f, 70.0f);
+        V3 position(TUNNEL_FAR_X + 2.0f, 4.5f, 0.0f);
+        gate.setStaticTransform(position, lookAngles(V3(10.0f, 0.0f, 0.0f) - position));
+        gate.coneAngle = 22.0f;
+        gate.edgeAngle = 10.0f;
+        gate.shadowType = 1;
+        scene.add(gate);
+    }
+    return scene;
+}
+
+bool writeSentinelScene(const std::string& dataDirectory)
+{
+    std::string dir = dataDirectory + "/scenes";
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    if (error)
+    {
+        std::fprintf(stderr, "cannot create %s: %s\n", dir.c_str(), error.message().c_str());
+        return false;
+    }
+    return writeLightwaveScene(buildSentinelScene(), dir + "/thesentinel.lwz");
+}
+}
