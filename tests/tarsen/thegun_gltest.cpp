@@ -42,6 +42,8 @@ namespace
 const int WIDTH = 640;
 const int HEIGHT = 400;
 const std::string SENTINEL_SCENE = "thesentinel.lwz";
+// Beats of one frame at 30 frames a second and 140 beats a minute.
+const float FRAME_BEATS = 140.0f / 60.0f / 30.0f;
 
 class TheGunTest : public testsupport::GLTest
 {
@@ -117,6 +119,15 @@ protected:
             if (entry.path().filename() != SENTINEL_SCENE)
                 fs::create_symlink(entry.path(), root / "data" / "scenes" / entry.path().filename());
         fs::current_path(root);
+    }
+
+    // One frame's simulation at beat without its drawing: the scene and the
+    // tentacles move on as in a drawn frame.
+    void simulateFrame(float beat)
+    {
+        m_part->onUpdate(beat, 1.0f / 30.0f);
+        ThreadPool::wait();
+        m_part->getTentacleExtrude()->unmapVBO();
     }
 
     // One frame at beat: update, draw, read the finished picture back.
@@ -225,10 +236,13 @@ TEST_F(TheGunTest, FourBeatsRenderDarkStoneInRedLight)
     ASSERT_TRUE(initiatePart()) << logText();
     const float beats[4] = {368.0f, 388.0f, 410.0f, 430.0f};
     std::vector<std::vector<float>> frames;
+    float played = 360.0f;
     for (float beat : beats)
     {
-        // A few frames before the one kept, as the program would have drawn.
-        drawFrame(beat - 0.2f);
+        // The tentacles follow the sentinel from the part's start on, at 30
+        // frames a second as the program plays it; the last frames are drawn.
+        for (; played < beat - 0.2f; played += FRAME_BEATS)
+            simulateFrame(played);
         drawFrame(beat - 0.1f);
         drawFrame(beat);
         std::string path = saveFrame("thegun_beat" + std::to_string(int(beat)));
@@ -256,19 +270,24 @@ TEST_F(TheGunTest, StatuesShapesAndTentaclesComeFromTheScene)
 {
     ASSERT_TRUE(initiatePart()) << logText();
     EXPECT_EQ(6u, m_part->getStatues().size());
-    // A box round each statue's body and the floor, a sphere round each head.
+    // A box round each statue's body, the floor and the walls, a sphere round each head.
     int boxes = 0, spheres = 0;
     for (const Reference<Intersector>& shape : m_part->getIntersectors())
     {
         boxes += dynamic_cast<BoxIntersector*>(shape.get()) != nullptr;
         spheres += dynamic_cast<SphereIntersector*>(shape.get()) != nullptr;
     }
-    EXPECT_EQ(7, boxes);
+    EXPECT_EQ(9, boxes);
     EXPECT_EQ(6, spheres);
     ASSERT_TRUE(m_part->getTentacleSprings() != nullptr);
     EXPECT_EQ(128, m_part->getTentacleSprings()->getParticleCount());
     EXPECT_EQ(208, m_part->getTentacleSprings()->getEdgeCount());
     EXPECT_EQ(16, m_part->getTentacleExtrude()->getPathCount());
+    ASSERT_TRUE(m_part->getParticleLights() != nullptr);
+    EXPECT_EQ(2048, m_part->getParticleLights()->getCount());
+    // The sentinel's mesh lights come from the sentinel part's own scene.
+    EXPECT_FALSE(m_part->getMeshLights().empty());
+    EXPECT_TRUE(m_part->getMeshLightProgram() != nullptr);
     EXPECT_EQ(1u, m_part->getShadowLights().size());
     // After the warm-up the tentacles hang below the sentinel and above the floor slab.
     SpringSystem& springs = *m_part->getTentacleSprings();

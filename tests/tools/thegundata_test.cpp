@@ -207,7 +207,7 @@ TEST(TheGunParameterFileTest, BlitBlockThenCameraCurveMeshLightValuesAndGammaCur
         EXPECT_GE(gammaFactor->evaluate(beat), 0.0f);
     }
     EXPECT_FLOAT_EQ(3.0f, previous);
-    EXPECT_GT(gammaFactor->evaluate(400.0f), 0.9f);
+    EXPECT_GT(gammaFactor->evaluate(400.0f), 0.5f);
 }
 
 TEST(TheGunContentListTest, TheStatuesAndTheirStoneAreRegistered)

@@ -4,6 +4,7 @@
 #include "internal/anchors.h"
 #include "internal/intersectors.h"
 #include "lightwavesceneloader.h"
+#include "thesentinel/sentinellights.h"
 
 #include "core/reference.h"
 #include "math/vector3.h"
@@ -71,9 +72,11 @@ public:
     // anchors and their tubes. False, with a log line, when the record lacks
     // its position channels.
     bool setupTentacles(LightwaveSceneLoader& loader, const LightwaveSceneLoader::Node& item);
-    // The sentinel's lights and mesh lights, read from the sentinel part's
-    // own scene; without that file the part simply has no mesh lights.
+    // The sentinel's lights and mesh lights, each turning slowly, read from
+    // the sentinel part's own scene; without that file (or its sentinel) the
+    // part simply has no mesh lights.
     void setupMeshLights(Reference<Node>& parent);
+    // The 2048 point lights in the box round the gun.
     bool setupParticleLights();
 
     // The camera an envelope value selects: its floor, clamped to the list.
@@ -83,9 +86,10 @@ public:
     Reference<SpringSystem>& getTentacleSprings() { return m_tentacleSprings; }
     Reference<ShapeExtrude>& getTentacleExtrude() { return m_tentacleExtrude; }
     const std::vector<TentacleAnchor>& getTentacleAnchors() const { return m_tentacleAnchors; }
-    const std::vector<Reference<Drawable>>& getMeshLights() const { return m_meshLights; }
-    Reference<Program>& getMeshLightProgram() { return m_meshLightProgram; }
-    Reference<ParticleSystem>& getParticleLights() { return m_particleLights; }
+    const std::vector<Reference<Drawable>>& getMeshLights() const { return m_sentinelLights.getMeshLights(); }
+    const Reference<Program>& getMeshLightProgram() const { return m_sentinelLights.getMeshLightProgram(); }
+    Reference<ParticleSystem>& getParticleLights() { return m_sentinelLights.getParticleLights(); }
+    SentinelLights& getSentinelLights() { return m_sentinelLights; }
     const std::vector<Reference<Node>>& getStatues() const { return m_statues; }
     std::vector<Reference<Node>>& getShadowLights() { return m_shadowLights; }
     Reference<Envelope>& getCameraEnvelope() { return m_cameraEnvelope; }
@@ -115,14 +119,9 @@ private:
     Vector3<float> m_normalOffset;
     Vector4<float> m_params;
     float m_reserved[2];
-    std::vector<Reference<Drawable>> m_meshLights;
-    Reference<Program> m_meshLightProgram;
-    Reference<VertexArrayObject> m_meshLightVertexArray;
-    Reference<SamplerSet> m_meshLightSamplers;
-    Reference<ParticleSystem> m_particleLights;
-    Reference<Program> m_particleLightProgram;
-    Reference<VertexArrayObject> m_particleLightVertexArray;
-    Reference<SamplerSet> m_particleLightSamplers;
+    // The mesh lights, the sentinel's own lights and the particle lights,
+    // with how they are drawn.
+    SentinelLights m_sentinelLights;
     Reference<Envelope> m_gammaEnvelope;
     float m_currentTime;
     // The statue nodes, in the scene's order (for checks).

@@ -13,7 +13,7 @@ using intromeshes::V3;
 namespace
 {
 // Texture tiles per unit on the statues: the stone's grain a little finer than the tunnel's.
-const float TEXEL = 1.6f;
+const float TEXEL = 0.9f;
 
 void box(MeshBuilder& mesh, float x0, float y0, float z0, float x1, float y1, float z1)
 {

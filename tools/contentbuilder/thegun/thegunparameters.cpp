@@ -2,6 +2,8 @@
 
 #include "thegunscene.h"
 
+#include "../thesentinel/sentinelparameters.h"
+
 #include "parameterfile.h"
 
 #include "math/envelope.h"
@@ -45,17 +47,18 @@ bool buildTheGunRecords(std::string& records)
         cameras->addKey(EnvelopeKey::createStepped(float(i), thegunscene::CAMERA_CUT_BEATS[i]));
     ok = cameras->writeToStream(stream) && ok;
 
-    // The mesh lights: normal offset (x used), then their parameters.
-    writeFloats(stream, {0.04f, 0.0f, 0.0f});
-    writeFloats(stream, {1.0f, 1.0f, 0.0f, 0.0f});
+    // The sentinel's mesh lights glow here as they do in its own part.
+    using namespace sentinelparameters;
+    writeFloats(stream, {NORMAL_OFFSET[0], NORMAL_OFFSET[1], NORMAL_OFFSET[2]});
+    writeFloats(stream, {MESH_LIGHT_PARAMS[0], MESH_LIGHT_PARAMS[1], MESH_LIGHT_PARAMS[2], MESH_LIGHT_PARAMS[3]});
     writeFloats(stream, {0.0f, 0.0f});
 
     // Up out of black as the part begins; a flare on the last beats of the roll into the fight.
     Reference<Envelope> gamma(new Envelope());
     gamma->addKey(EnvelopeKey::createLinear(0.0f, 360.0f));
-    gamma->addKey(EnvelopeKey::createLinear(1.0f, 362.0f));
-    gamma->addKey(EnvelopeKey::createLinear(1.0f, 434.0f));
-    gamma->addKey(EnvelopeKey::createLinear(1.6f, 437.5f));
+    gamma->addKey(EnvelopeKey::createLinear(0.8f, 362.0f));
+    gamma->addKey(EnvelopeKey::createLinear(0.8f, 434.0f));
+    gamma->addKey(EnvelopeKey::createLinear(1.5f, 437.5f));
     gamma->addKey(EnvelopeKey::createLinear(0.0f, 438.0f));
     ok = gamma->writeToStream(stream) && ok;
     if (!ok)

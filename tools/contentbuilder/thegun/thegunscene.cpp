@@ -99,12 +99,12 @@ LightwaveItem makeLight(const char* name, int type, const V3& colour, float inte
 // A fire at the foot of the statues: red, flickering on its own curve.
 LightwaveItem makeFire(const char* name, const V3& position, unsigned seed)
 {
-    LightwaveItem item = makeLight(name, LLT_POINT, V3(1.0f, 0.16f, 0.04f), 1.0f, 11.0f);
+    LightwaveItem item = makeLight(name, LLT_POINT, V3(1.0f, 0.16f, 0.04f), 1.0f, 9.0f);
     item.setStaticTransform(position, V3(0.0f, 0.0f, 0.0f));
     RandomGenerator random(seed);
     LightwaveEnvelope flicker;
     for (float t = 356.0f; t <= 440.0f; t += 0.25f)
-        flicker.key(seconds(t), 1.1f + 0.35f * random.nextFloat(), LST_TCB);
+        flicker.key(seconds(t), 0.8f + 0.3f * random.nextFloat(), LST_TCB);
     item.intensityEnvelope = flicker;
     return item;
 }
@@ -144,40 +144,40 @@ LightwaveItem makeSentinel()
 LightwaveScene buildTheGunScene()
 {
     LightwaveScene scene;
-    const V3 sentinelMid = sentinelPosition(400.0f);
     const float floorY = FLOOR_Y;
+    const V3 last = sentinelPosition(438.0f);
     const CameraMove moves[CAMERA_COUNT] = {
-        // Down the tunnel towards the statues and the sentinel over them.
-        {360.0f, 380.0f, V3(-26.0f, floorY + 3.0f, 1.5f), V3(-33.0f, floorY + 3.6f, -0.5f),
-         V3(-50.0f, floorY + 3.5f, 0.0f), V3(-50.0f, floorY + 4.5f, 0.0f), 0.8f},
+        // Down the tunnel past the statues towards the sentinel.
+        {360.0f, 380.0f, V3(-23.0f, floorY + 3.0f, 1.2f), V3(-28.0f, floorY + 3.4f, -0.8f),
+         V3(-46.0f, floorY + 3.5f, 0.0f), V3(-46.0f, floorY + 4.5f, 0.0f), 0.6f},
         // Low among the near statues, looking up at the tentacles reaching down.
-        {380.0f, 400.0f, V3(-39.0f, floorY + 1.2f, 2.6f), V3(-41.0f, floorY + 1.6f, -2.4f),
-         V3(-49.0f, floorY + 5.0f, 0.0f), V3(-50.0f, floorY + 5.5f, 0.0f), 0.6f},
-        // Across the tunnel, sliding past the row of statues.
-        {400.0f, 424.0f, V3(-42.0f, floorY + 4.0f, -3.8f), V3(-57.0f, floorY + 4.5f, -3.6f),
-         V3(-48.0f, floorY + 3.0f, 5.2f), V3(-54.0f, floorY + 3.2f, 5.2f), 0.4f},
+        {380.0f, 400.0f, V3(-33.5f, floorY + 1.0f, 2.0f), V3(-35.5f, floorY + 1.2f, -1.5f),
+         V3(-42.0f, floorY + 5.8f, 0.0f), V3(-44.0f, floorY + 6.0f, 0.0f), 0.4f},
+        // Low across the aisle, sliding along the row of statues that look down on it.
+        {400.0f, 424.0f, V3(-35.0f, floorY + 1.3f, -2.5f), V3(-51.0f, floorY + 1.6f, -2.5f),
+         V3(-39.5f, floorY + 3.4f, 3.7f), V3(-53.5f, floorY + 3.4f, 3.7f), 0.15f},
         // The roll: a rush in at the sentinel from below.
-        {424.0f, 438.0f, V3(-38.0f, floorY + 1.5f, 0.5f), V3(sentinelMid.x + 7.0f, floorY + 3.0f, 0.0f),
-         V3(-50.0f, floorY + 5.0f, 0.0f), V3(sentinelPosition(438.0f).x, sentinelPosition(438.0f).y - 1.0f, 0.0f), 0.5f},
+        {424.0f, 438.0f, V3(-29.0f, floorY + 1.5f, 0.3f), V3(last.x + 9.0f, floorY + 2.4f, 0.0f),
+         V3(-44.0f, floorY + 5.0f, 0.0f), V3(last.x, last.y - 0.8f, 0.0f), 0.4f},
     };
     const char* cameraNames[CAMERA_COUNT] = {"Approach", "AmongStatues", "AcrossRow", "Rush"};
     // 0 .. 3: the cameras.
     for (int i = 0; i < CAMERA_COUNT; ++i)
         scene.add(makeCamera(cameraNames[i], moves[i]));
-    // 4: the amber key light from high up the tunnel; it throws the statues'
-    // and tentacles' shadows over the floor.
+    // 4: the amber key light from high under the vault; it throws the
+    // statues' and tentacles' shadows over the floor.
     {
-        LightwaveItem key = makeLight("GunKey", LLT_SPOT, V3(1.0f, 0.6f, 0.26f), 1.8f, 45.0f);
-        V3 position(-36.0f, floorY + 13.0f, 3.0f);
-        key.setStaticTransform(position, lookAngles(V3(CENTRE_X - 2.0f, floorY, 0.0f) - position));
-        key.coneAngle = 38.0f;
+        LightwaveItem key = makeLight("GunKey", LLT_SPOT, V3(1.0f, 0.6f, 0.26f), 1.1f, 34.0f);
+        V3 position(-32.0f, floorY + 8.5f, 0.0f);
+        key.setStaticTransform(position, lookAngles(V3(CENTRE_X - 1.0f, floorY, 0.0f) - position));
+        key.coneAngle = 40.0f;
         key.edgeAngle = 12.0f;
         key.shadowType = 1;
         scene.add(key);
     }
     // 5: the sentinel.
     scene.add(makeSentinel());
-    // 6 .. 11: the statues, facing the axis.
+    // 6 .. 11: the statues, facing the aisle.
     for (int i = 0; i < STATUE_COUNT; ++i)
     {
         LightwaveItem statue;
@@ -205,16 +205,19 @@ LightwaveScene buildTheGunScene()
         scene.add(nullObject("Statue" + std::to_string(i + 1) + "-intersectionsphere",
                              V3(base.x, base.y + STATUE_HEAD_HEIGHT, base.z), V3(r, r, r)));
     }
-    // 24: the floor, a slab whose top lies on it.
-    scene.add(nullObject("Floor-intersectionbox", V3(CENTRE_X, floorY - 1.0f, 0.0f), V3(30.0f, 1.0f, 12.0f)));
-    // 25 .. 28: fires on the floor between the statues; 29: an ember glow far down the tunnel.
-    scene.add(makeFire("FireNearLeft", V3(-46.8f, floorY + 0.6f, 3.2f), 0x361u));
-    scene.add(makeFire("FireNearRight", V3(-46.8f, floorY + 0.6f, -3.2f), 0x362u));
-    scene.add(makeFire("FireFarLeft", V3(-53.2f, floorY + 0.6f, 3.2f), 0x363u));
-    scene.add(makeFire("FireFarRight", V3(-53.2f, floorY + 0.6f, -3.2f), 0x364u));
+    // 24 .. 26: the floor and the two walls, slabs whose faces lie on them.
+    scene.add(nullObject("Floor-intersectionbox", V3(CENTRE_X, floorY - 1.0f, 0.0f), V3(14.0f, 1.0f, WALL_Z)));
+    scene.add(nullObject("WallLeft-intersectionbox", V3(CENTRE_X, floorY + 5.0f, WALL_Z + 1.0f), V3(14.0f, 5.0f, 1.0f)));
+    scene.add(nullObject("WallRight-intersectionbox", V3(CENTRE_X, floorY + 5.0f, -WALL_Z - 1.0f),
+                         V3(14.0f, 5.0f, 1.0f)));
+    // 27 .. 30: fires on the floor between the statues; 31: an ember glow at the far wall.
+    scene.add(makeFire("FireNearLeft", V3(-42.0f, floorY + 0.5f, 2.4f), 0x361u));
+    scene.add(makeFire("FireNearRight", V3(-42.0f, floorY + 0.5f, -2.4f), 0x362u));
+    scene.add(makeFire("FireFarLeft", V3(-50.0f, floorY + 0.5f, 2.4f), 0x363u));
+    scene.add(makeFire("FireFarRight", V3(-50.0f, floorY + 0.5f, -2.4f), 0x364u));
     {
-        LightwaveItem ember = makeLight("EmberFar", LLT_POINT, V3(1.0f, 0.35f, 0.1f), 1.2f, 22.0f);
-        ember.setStaticTransform(V3(-64.0f, floorY + 4.0f, 0.0f), V3(0.0f, 0.0f, 0.0f));
+        LightwaveItem ember = makeLight("EmberFar", LLT_POINT, V3(1.0f, 0.35f, 0.1f), 0.9f, 14.0f);
+        ember.setStaticTransform(V3(-56.5f, floorY + 3.0f, 0.0f), V3(0.0f, 0.0f, 0.0f));
         scene.add(ember);
     }
     return scene;
