@@ -6,6 +6,7 @@
 #include "settingsdialog.h"
 #include "tarsenproperties.h"
 #include "thegun/thegun.h"
+#include "thesentinel/thesentinel.h"
 #include "threadpool.h"
 #include "workerthreads.h"
 
@@ -56,6 +57,7 @@ bool Tarsen::onContentLoaded()
 bool Tarsen::createParts()
 {
     PartManager::attachNamedPart("Intro", Reference<Part>(new Intro()), 0.0f, 132.0f);
+    PartManager::attachNamedPart("TheSentinel", Reference<Part>(new TheSentinel()), 292.0f, 360.0f);
     PartManager::attachNamedPart("TheGun", Reference<Part>(new TheGun()), 360.0f, 438.0f);
     return true;
 }

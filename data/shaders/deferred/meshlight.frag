@@ -30,11 +30,17 @@ void main()
     vec2 uv = gl_FragCoord.xy * viewport;
     vec4 normalDepth = texture(normal_depth, uv);
     float windowDepth = decodeDepth(normalDepth);
-    vec3 colour = texture(lightcolor, vec2(0.5)).rgb * max(flicker, 0.0);
+    // The texture's colour deepened: it is light, summed in linear space,
+    // and must still read as that colour once the picture is gamma corrected.
+    vec3 tint = max(texture(lightcolor, vec2(0.5)).rgb, vec3(1.0e-4));
+    vec3 colour = pow(tint, vec3(2.0)) * max(flicker, 0.0);
 
     vec3 toEye = normalize(-viewPosition);
     vec3 normal = normalize(viewNormal);
     float facing = clamp(abs(dot(normal, toEye)), 0.0, 1.0);
+    // Hot where it faces the camera, a deeper shade of its colour towards
+    // the silhouette.
+    vec3 glowColour = pow(tint, vec3(1.6 + 2.5 * (1.0 - facing))) * max(flicker, 0.0);
     float glow = Params.x * pow(facing, max(Params.w, 0.01));
 
     vec3 thrown = vec3(0.0);
@@ -50,5 +56,5 @@ void main()
         float reach = max(dot(decodeNormal(normalDepth), direction), 0.0) / (1.0 + distance2 * max(Params.z, 0.0));
         thrown = decodeAlbedo(texture(diffuse_specular, uv)) * (Params.y * reach);
     }
-    fragColor = vec4(colour * (vec3(glow) + thrown), 0.0);
+    fragColor = vec4(glowColour * glow + colour * thrown, 0.0);
 }

@@ -20,10 +20,10 @@ out float vertexDrown;
 void main()
 {
     float seed = dot(POSITION, vec3(12.9898, 78.233, 37.719));
-    vertexSize = TANGENT.x * 2.0;
     if (TANGENT.x >= 0.5)
     {
         vertexPosition = (ModelViewMatrix * vec4(POSITION, 1.0)).xyz;
+        vertexSize = TANGENT.x * 2.0;
         // Each point twinkles at its own pace.
         float twinkle = 0.65 + 0.35 * sin(time * (3.0 + fract(seed) * 5.0) + seed);
         // Fainter towards the horizon, where the air is thick.
@@ -38,8 +38,11 @@ void main()
                       sin(time * (0.17 + 0.07 * f) + seed * 1.3) * 0.5 + sin(time * 0.05 + seed * 2.1) * 0.3,
                       cos(time * (0.13 + 0.04 * f) + seed * 0.7) * 0.7);
     vertexPosition = (ModelViewMatrix * vec4(POSITION + drift, 1.0)).xyz;
+    vertexSize = TANGENT.x * 0.8;
     float pulse = 0.55 + 0.45 * sin(time * (1.5 + f * 3.0) + seed * 3.0);
-    vertexGlow = pulse * (TANGENT.x - 0.03) * 40.0;
+    // Out of focus right in front of the camera: let those fade.
+    float near = smoothstep(0.8, 3.0, -vertexPosition.z);
+    vertexGlow = pulse * near * (TANGENT.x - 0.03) * 70.0;
     vertexTint = mix(vec3(1.0, 0.42, 0.12), vec3(1.0, 0.7, 0.3), fract(seed * 7.0));
     vertexDrown = 0.0;
 }

@@ -22,8 +22,11 @@ float sentinelRadius(float x)
 V3 sentinelPosition(float beat)
 {
     float t = std::min(std::max(beat - PART_START, 0.0f), PART_STOP - PART_START);
-    // Down the tunnel at a steady glide, bobbing gently on the slow beat.
-    float x = 6.0f - 0.64f * t;
+    // Down the tunnel, gathering speed over the first bars, then at a steady
+    // glide, bobbing gently on the slow beat.
+    const float rampBeats = 6.0f;
+    float travelled = t < rampBeats ? t * t / (2.0f * rampBeats) : t - rampBeats * 0.5f;
+    float x = 6.0f - 0.66f * travelled;
     float y = 0.15f + 0.3f * std::sin(t * 0.3927f);
     float z = 0.25f * std::sin(t * 0.19f + 0.7f);
     return V3(x, y, z);

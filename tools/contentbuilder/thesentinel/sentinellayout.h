@@ -24,7 +24,7 @@ const int VAULT_STEPS = 4;
 // Ribs (pilasters with their arch) every RIB_SPACING from the first one on.
 const float FIRST_RIB_X = 14.0f;
 const float RIB_SPACING = 8.0f;
-const int RIB_COUNT = 10;
+const int RIB_COUNT = 9;
 const float RIB_DEPTH = 0.35f;      // how far a rib stands out of the wall
 const float RIB_HALF_LENGTH = 0.55f; // half its extent along x
 

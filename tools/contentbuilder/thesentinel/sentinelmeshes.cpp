@@ -257,11 +257,14 @@ void addBench(MeshBuilder& mesh, float xNear, float xFar, float side)
     for (int end = 0; end < 2; ++end)
     {
         float x = end == 0 ? xNear : xFar;
+        // Against an end wall the cap would never be seen.
+        if (x >= TUNNEL_NEAR_X || x <= TUNNEL_FAR_X)
+            continue;
         Corner cap[4] = {{V3(x, y0, zWall), 0.0f, 0.0f},
                          {V3(x, y0, zFront), depth / t, 0.0f},
                          {V3(x, y1, zFront), depth / t, height / t},
                          {V3(x, y1, zWall), 0.0f, height / t}};
-        addFacingQuad(mesh, cap, V3(end == 0 ? -1.0f : 1.0f, 0.0f, 0.0f));
+        addFacingQuad(mesh, cap, V3(end == 0 ? 1.0f : -1.0f, 0.0f, 0.0f));
     }
 }
 
@@ -342,7 +345,7 @@ void addFin(MeshBuilder& mesh, float a, float x0, float x1, float height)
         float f = float(k) / float(steps);
         float x = x0 + (x1 - x0) * f;
         // Swept back: highest two thirds along, a sharp trailing edge.
-        float h = height * std::pow(std::sin(PI * std::pow(f, 0.7f)), 0.8f);
+        float h = height * std::pow(std::max(0.0f, std::sin(PI * std::pow(f, 0.7f))), 0.8f);
         float r = sentinelRadius(x);
         root.push_back(V3(x, 0.0f, 0.0f) + radial * (r - 0.04f));
         tip.push_back(V3(x + h * 0.35f, 0.0f, 0.0f) + radial * (r + h));
@@ -374,12 +377,11 @@ void addFin(MeshBuilder& mesh, float a, float x0, float x1, float height)
     }
 }
 
-// A lens bulging out of the hull at local x and angle a.
-void addEye(MeshBuilder& mesh, float x, float a, float radius)
+// A lens of radius bulging out of a surface at a point with its normal.
+void addLens(MeshBuilder& mesh, const V3& surface, const V3& normal, float radius)
 {
-    V3 surface, normal;
-    hullPoint(x, a, 0.0f, surface, normal);
-    V3 tangent = normalized(cross(normal, V3(0.0f, 0.0f, 1.0f) * std::cos(a) - V3(0.0f, 1.0f, 0.0f) * std::sin(a)));
+    V3 side = std::fabs(normal.x) < 0.9f ? V3(1.0f, 0.0f, 0.0f) : V3(0.0f, 1.0f, 0.0f);
+    V3 tangent = normalized(cross(normal, side));
     V3 bitangent = cross(normal, tangent);
     V3 centre = surface - normal * (radius * 0.45f);
     const int rings = 4, segments = 10;
@@ -405,6 +407,14 @@ void addEye(MeshBuilder& mesh, float x, float a, float radius)
                 addSmoothTriangle(mesh, p, p + 1, p + row);
             addSmoothTriangle(mesh, p + 1, p + row + 1, p + row);
         }
+}
+
+// A lens on the hull at local x and angle a.
+void addEye(MeshBuilder& mesh, float x, float a, float radius)
+{
+    V3 surface, normal;
+    hullPoint(x, a, 0.0f, surface, normal);
+    addLens(mesh, surface, normal, radius);
 }
 
 // A glowing strip on the hull at angle a from local x0 to x1, halfAngle wide.
@@ -534,10 +544,11 @@ MeshBuilder buildSentinel()
     mesh.endBin();
 
     mesh.beginBin();
-    // Five eyes round the head, two slits along the body (not symmetric, so
+    // A mouth at the tip of the head, five eyes round it, two slits along the body (not symmetric, so
     // that turned copies fall between them) and a ring at the tail.
+    addLens(mesh, V3(SENTINEL_NOSE_X, 0.0f, 0.0f), V3(-1.0f, 0.0f, 0.0f), 0.12f);
     for (int k = 0; k < 5; ++k)
-        addEye(mesh, -1.62f, TWO_PI * float(k) / 5.0f + 0.3f, 0.11f);
+        addEye(mesh, -1.62f, TWO_PI * float(k) / 5.0f + 0.3f, 0.085f);
     addSlit(mesh, 0.0f, 0.07f, -0.75f, 1.25f);
     addSlit(mesh, 2.6f, 0.07f, -0.55f, 1.05f);
     addRing(mesh, 1.55f, 0.08f);

@@ -14,7 +14,7 @@ namespace sentinelparameters
 // lit parts, light thrown on the surfaces behind them, its fall-off with
 // distance, how sharply the glow fades towards the silhouette).
 const float NORMAL_OFFSET[3] = {0.035f, 0.0f, 0.0f};
-const float MESH_LIGHT_PARAMS[4] = {3.0f, 2.5f, 1.2f, 1.5f};
+const float MESH_LIGHT_PARAMS[4] = {0.8f, 1.2f, 2.0f, 1.5f};
 // Field of view: amplitude (degrees), frequency (radians per beat), phase.
 const float FIELD_OF_VIEW_OSCILLATOR[3] = {2.5f, 0.55f, 0.0f};
 

@@ -137,7 +137,7 @@ LightwaveItem makeMeshLight(int parent, float offset, float rate)
 // A brazier on a bench: an amber point light whose intensity flickers.
 LightwaveItem makeBrazier(const char* name, const V3& position, unsigned seed)
 {
-    LightwaveItem item = makeLight(name, LLT_POINT, V3(1.0f, 0.5f, 0.18f), 1.0f, 9.0f);
+    LightwaveItem item = makeLight(name, LLT_POINT, V3(1.0f, 0.5f, 0.18f), 0.7f, 6.5f);
     item.setStaticTransform(position, V3(0.0f, 0.0f, 0.0f));
     RandomGenerator rng(seed);
     LightwaveEnvelope flicker;
@@ -155,7 +155,7 @@ LightwaveScene buildSentinelScene()
 
     // 0: in front of the sentinel, low, watching it come down the tunnel.
     scene.add(makeCamera(
-        "Approach", 292.0f, 308.0f, [](float t) { return V3(-16.0f + 0.1f * (t - 292.0f), -2.2f, 2.6f); },
+        "Approach", 292.0f, 308.0f, [](float t) { return V3(-1.5f - 0.5f * (t - 292.0f), -2.4f, 2.4f); },
         [body](float t) { return body(t) + V3(0.5f, 0.3f, 0.0f); }));
 
     // 1: the sentinel.
@@ -170,15 +170,15 @@ LightwaveScene buildSentinelScene()
     // 5 .. 7: its lights: a red glow before its eyes, an ember glow at its
     // tail and a searchlight sweeping ahead down the tunnel.
     {
-        LightwaveItem head = makeLight("SentinelEyes", LLT_POINT, V3(1.0f, 0.1f, 0.03f), 2.2f, 9.0f);
+        LightwaveItem head = makeLight("SentinelEyes", LLT_POINT, V3(1.0f, 0.1f, 0.03f), 1.8f, 7.0f);
         head.parent = sentinel;
         head.setStaticTransform(V3(-2.8f, 0.0f, 0.0f), V3(0.0f, 0.0f, 0.0f));
         scene.add(head);
-        LightwaveItem tail = makeLight("SentinelEmbers", LLT_POINT, V3(1.0f, 0.38f, 0.08f), 1.4f, 7.0f);
+        LightwaveItem tail = makeLight("SentinelEmbers", LLT_POINT, V3(1.0f, 0.38f, 0.08f), 1.0f, 5.0f);
         tail.parent = sentinel;
         tail.setStaticTransform(V3(2.6f, 0.4f, 0.0f), V3(0.0f, 0.0f, 0.0f));
         scene.add(tail);
-        LightwaveItem search = makeLight("SentinelSearch", LLT_SPOT, V3(1.0f, 0.16f, 0.05f), 2.5f, 26.0f);
+        LightwaveItem search = makeLight("SentinelSearch", LLT_SPOT, V3(1.0f, 0.12f, 0.04f), 2.2f, 24.0f);
         search.parent = sentinel;
         search.coneAngle = 18.0f;
         search.edgeAngle = 8.0f;
@@ -187,10 +187,10 @@ LightwaveScene buildSentinelScene()
     }
 
     // 8 .. 11: the other cameras.
-    // Alongside, close to the left wall, keeping pace.
+    // Along the left wall, from ahead of it to its side: it overtakes us.
     scene.add(makeCamera(
-        "Flank", 308.0f, 324.0f, [body](float t) { return V3(body(t).x - 3.0f + 0.15f * (t - 308.0f), 0.6f, -3.6f); },
-        [body](float t) { return body(t) + V3(0.6f, 0.0f, 0.0f); }));
+        "Flank", 308.0f, 324.0f, [body](float t) { return V3(body(t).x - 6.5f + 0.4f * (t - 308.0f), 0.9f, -4.0f); },
+        [body](float t) { return body(t) + V3(0.4f, 0.0f, 0.0f); }));
     // Behind and above, over the tentacles.
     scene.add(makeCamera(
         "Tentacles", 324.0f, 338.0f, [body](float t) { return body(t) + V3(10.5f, 3.2f, 1.6f); },
@@ -198,8 +198,8 @@ LightwaveScene buildSentinelScene()
     // Close on the eyes.
     scene.add(makeCamera(
         "Eyes", 338.0f, 350.0f,
-        [body](float t) { return body(t) + V3(-5.2f + 0.08f * (t - 338.0f), -0.8f, 2.4f - 0.25f * (t - 338.0f)); },
-        [body](float t) { return body(t) + V3(-1.2f, 0.0f, 0.0f); }));
+        [body](float t) { return body(t) + V3(-5.4f + 0.08f * (t - 338.0f), 0.9f - 0.05f * (t - 338.0f), 3.4f - 0.06f * (t - 338.0f)); },
+        [body](float t) { return body(t) + V3(-1.1f, 0.0f, 0.0f); }));
     // Low by the right wall; the sentinel passes over.
     scene.add(makeCamera(
         "Passing", 350.0f, 360.0f, [](float t) { return V3(-36.0f - 0.05f * (t - 350.0f), -3.0f, 3.4f); },
@@ -217,7 +217,7 @@ LightwaveScene buildSentinelScene()
     // A deep red light from the far end, over the sentinel's way; the scene
     // asks for its shadows.
     {
-        LightwaveItem gate = makeLight("FarGate", LLT_SPOT, V3(0.9f, 0.12f, 0.06f), 1.6f, 70.0f);
+        LightwaveItem gate = makeLight("FarGate", LLT_SPOT, V3(0.9f, 0.12f, 0.06f), 0.3f, 70.0f);
         V3 position(TUNNEL_FAR_X + 2.0f, 4.5f, 0.0f);
         gate.setStaticTransform(position, lookAngles(V3(10.0f, 0.0f, 0.0f) - position));
         gate.coneAngle = 22.0f;

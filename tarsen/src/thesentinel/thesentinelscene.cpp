@@ -1,0 +1,262 @@
+// The sentinel's scene construction: the LightWave scene, the
+// post-processing chain and parameter file, the tunnel, the sentinel with
+// its lights and mesh lights, the tentacles, the particle lights and the
+// work-item chains.
+#include "thesentinel/thesentinel.h"
+
+#include "blitengine.h"
+#include "datapaths.h"
+#include "internal/shadowcasterop.h"
+#include "internal/workitems.h"
+#include "lightwavesceneloader.h"
+#include "shapeextrude.h"
+
+#include "core/gzstream.h"
+#include "core/logger.h"
+#include "rend/framebuffer.h"
+#include "rend/framebufferregistry.h"
+#include "rend/mesh.h"
+#include "rend/meshregistry.h"
+#include "rend/programregistry.h"
+#include "rend/samplerset.h"
+#include "rend/vertexarrayobject.h"
+#include "scenegraph/camera.h"
+#include "scenegraph/group.h"
+#include "scenegraph/light.h"
+#include "scenegraph/lights.h"
+#include "scenegraph/model.h"
+#include "scenegraph/nodetype.h"
+#include "scenegraph/nodeutils.h"
+#include "scenegraph/scene.h"
+#include "scenegraph/statenodes.h"
+
+#include <string>
+
+namespace
+{
+const int SENTINEL_ITEM = 1;
+const int TUNNEL_BINS = 8;
+
+// The lit programs' material: name-diffuse, name-specular and name-dot3.
+Reference<Node> createMaterial(const Reference<Program>& program, const std::string& name)
+{
+    SamplerSetBuilder builder;
+    builder.setProgram(program);
+    builder.mapSampler("diffuse", name + "-diffuse");
+    builder.mapSampler("specular", name + "-specular");
+    builder.mapSampler("bump", name + "-dot3");
+    return Reference<Node>(new SamplerSetNode(builder.getSamplerSet()));
+}
+
+// A registered mesh with at least bins index bins; null with a log line otherwise.
+Reference<Mesh> findMesh(const char* name, int bins)
+{
+    Reference<Mesh> mesh = MeshRegistry::get(name);
+    if (!mesh)
+        Logger::getInstance()->logf("TheSentinel::createScene() unable to find mesh: %s", name);
+    else if (mesh->getIndexBinCount() < bins)
+    {
+        Logger::getInstance()->logf("TheSentinel::createScene() mesh %s has %d index bins, needs %d", name,
+                                    mesh->getIndexBinCount(), bins);
+        mesh = nullptr;
+    }
+    return mesh;
+}
+}
+
+bool TheSentinel::createPostProcessing()
+{
+    Reference<Framebuffer>& backbuffer = FramebufferRegistry::get("backbuffer");
+    if (!backbuffer)
+    {
+        Logger::getInstance()->log("TheSentinel::createScene() unable to find framebuffer: backbuffer");
+        return false;
+    }
+    Reference<BlitEngine> blitEngine(new BlitEngine());
+    if (!blitEngine->initiate(true, true, false, backbuffer->getWidth(), backbuffer->getHeight(), "intro_gradient"))
+        return false;
+    blitEngine->setPasses(PPT_BLUR, 4);
+    blitEngine->setGamma(2.2f);
+    setBlitEngine(blitEngine);
+    return true;
+}
+
+bool TheSentinel::readParameterFile()
+{
+    std::string path = getDataPath("thesentinel.dat");
+    gzifstream stream(path.c_str(), std::ios::in | std::ios::binary);
+    if (stream.fail() || !stream.is_open())
+    {
+        Logger::getInstance()->logf("TheSentinel::createScene() unable to open %s", path.c_str());
+        return false;
+    }
+    bool ok = readFromStream(stream);
+    stream.close();
+    if (!ok)
+        Logger::getInstance()->logf("TheSentinel::createScene() unable to read %s", path.c_str());
+    return ok;
+}
+
+bool TheSentinel::drawsWithMask(Node* node, unsigned nodeMask)
+{
+    for (; node != nullptr; node = node->getSibling().get())
+    {
+        if (!node->isEnabled() || !node->matchesPassMask(nodeMask))
+            continue;
+        if (isDrawableType(node->getType()))
+            return true;
+        if (drawsWithMask(node->getChild().get(), nodeMask))
+            return true;
+    }
+    return false;
+}
+
+void TheSentinel::dropShadowsWithoutCasters(Node* root)
+{
+    if (m_shadowLights.empty() || drawsWithMask(root, 2))
+        return;
+    for (Reference<Node>& node : m_shadowLights)
+    {
+        Light* light = static_cast<Light*>(node.get());
+        light->setCastShadows(false);
+        light->getShadowMap() = nullptr;
+    }
+    Logger::getInstance()->logf("TheSentinel: nothing in the scene casts a shadow; %d light(s) drawn without shadow maps",
+                                int(m_shadowLights.size()));
+    m_shadowLights.clear();
+    m_shadowMaps.clear();
+}
+
+bool TheSentinel::setupMeshLights(Reference<Node>& parent, LightwaveSceneLoader& loader,
+                                  const LightwaveSceneLoader::Node& item)
+{
+    m_lights.setMeshLightParameters(m_normalOffset, m_params);
+    return m_lights.setupMeshLights(parent, loader, item, SentinelLights::MLM_FROM_SCENE);
+}
+
+bool TheSentinel::setupParticleLights()
+{
+    return m_lights.setupParticleLights(PARTICLE_LIGHT_COUNT, SentinelLights::PL_ALONG_TUNNEL);
+}
+
+Reference<Scene> TheSentinel::createScene()
+{
+    Logger* log = Logger::getInstance();
+    LightwaveSceneLoader loader(140.0f);
+    std::string scenePath = getScenePath("thesentinel.lwz");
+    if (!loader.open(scenePath))
+    {
+        log->logf("TheSentinel::createScene() unable to open %s", scenePath.c_str());
+        return Reference<Scene>();
+    }
+    if (loader.getNodes().size() <= size_t(SENTINEL_ITEM))
+    {
+        log->logf("TheSentinel::createScene() %s has no sentinel (item %d)", scenePath.c_str(), SENTINEL_ITEM);
+        return Reference<Scene>();
+    }
+    if (!createPostProcessing() || !readParameterFile())
+        return Reference<Scene>();
+
+    Reference<Node> root(new Group());
+    root->setPassMask(unsigned(-1));
+    if (!createSceneGraph(loader, root))
+    {
+        // The nodes link to each other both ways: take the tree apart.
+        releaseNodeTree(root);
+        return Reference<Scene>();
+    }
+    dropShadowsWithoutCasters(root.get());
+
+    Reference<Scene> scene(new Scene());
+    scene->setRoot(root);
+    scene->cacheTransforms();
+
+    m_workItems[0] = new SceneWorkItem(scene);
+    m_workItems[1] = new TentacleSystemWorkItem(m_tentacleSprings, &m_tentacleAnchors);
+    m_workItems[1]->setNextInChain(Reference<WorkItem>(new ShapeExtrudeWorkItem(m_tentacleExtrude)));
+    return scene;
+}
+
+bool TheSentinel::createSceneGraph(LightwaveSceneLoader& loader, Reference<Node>& root)
+{
+    Logger* log = Logger::getInstance();
+    Reference<Program> program = ProgramRegistry::get("deferred/geometry_dot3");
+    Reference<Mesh> tunnel = findMesh("tunnel", TUNNEL_BINS);
+    Reference<Mesh> sentinel = findMesh("sentinel", 2);
+    if (!program)
+        log->log("TheSentinel::createScene() unable to find program: deferred/geometry_dot3");
+    if (!program || !tunnel || !sentinel)
+        return false;
+
+    loader.loadCameras(root, m_cameras, 45.0f, 0.25f, 512.0f, nullptr);
+    if (m_cameras.empty())
+    {
+        log->log("TheSentinel::createScene() the scene holds no camera");
+        return false;
+    }
+    setCamera(m_cameras[0]);
+    if (Camera* camera = getCamera())
+    {
+        camera->update(0.0f);
+        setPreviousViewMatrix(camera->getViewMatrix());
+    }
+
+    Reference<Node> ambient(new AmbientLight(Vector3<float>(1.0f, 1.0f, 1.0f), 0.025f));
+    NodeConnector::insertSibling(root, ambient, false);
+
+    ShadowCasterOp shadowCasters(&m_shadowLights, &m_shadowMaps);
+    loader.loadLights(root, true, &shadowCasters, nullptr);
+    if (!shadowCasters.isComplete())
+        return false;
+
+    Reference<Node> programNode(new ProgramNode(program, false));
+    programNode->setPassMask(2);
+    NodeConnector::insertChild(root, programNode);
+    VertexArrayObjectBuilder vaos;
+    vaos.setProgram(program);
+
+    // The tunnel: one material per bin.
+    Reference<Node> tunnelModel(new VAOModel(vaos.buildVertexArrayObject(tunnel)));
+    NodeConnector::insertChild(programNode, tunnelModel);
+    const char* materials[TUNNEL_BINS + 1] = {"aztec7", "aztec11", "stone2", "stone2", "aztec17",
+                                              "aztec19", "aztec25", "aztec25", nullptr};
+    for (int i = 0; materials[i] != nullptr; ++i)
+    {
+        Reference<Node> material = createMaterial(program, materials[i]);
+        NodeConnector::insertChildSibling(tunnelModel, material, true);
+        NodeConnector::insertChild(material, Reference<Node>(new SubModel(tunnel->getIndexBins()[i])));
+    }
+
+    // The sentinel's body, placed by its item.
+    const LightwaveSceneLoader::Node& item = loader.getNodes()[SENTINEL_ITEM];
+    Reference<Node> sentinelModel(new VAOModel(vaos.buildVertexArrayObject(sentinel)));
+    NodeConnector::insertChildSibling(programNode, sentinelModel, false);
+    Reference<Node> sentinelMaterial = createMaterial(program, "sentinel");
+    NodeConnector::insertChild(sentinelModel, sentinelMaterial);
+    Reference<Node> sentinelBody(new SubModel(sentinel->getIndexBins()[0]));
+    loader.setupNodeTransformControllers(sentinelBody, item, true);
+    NodeConnector::insertChild(sentinelMaterial, sentinelBody);
+
+    if (!setupMeshLights(sentinelBody, loader, item))
+        return false;
+    if (!setupTentacles(loader, item))
+        return false;
+
+    // The tentacle tubes.
+    Reference<Node> tentacleMaterial = createMaterial(program, "tentacle");
+    NodeConnector::insertChildSibling(programNode, tentacleMaterial, true);
+    Reference<Mesh> tubes(m_tentacleExtrude->create(true, true, false));
+    if (!tubes)
+    {
+        log->log("TheSentinel::createScene() unable to sweep the tentacles");
+        return false;
+    }
+    Reference<Node> tubeModel(new VAOModel(vaos.buildVertexArrayObject(tubes)));
+    NodeConnector::insertChild(tentacleMaterial, tubeModel);
+    NodeConnector::insertChild(tubeModel, Reference<Node>(new SubModel(tubes->getIndexBins()[0])));
+
+    if (!setupParticleLights())
+        return false;
+
+    return true;
+}
