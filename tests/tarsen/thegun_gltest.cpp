@@ -289,13 +289,16 @@ TEST_F(TheGunTest, StatuesShapesAndTentaclesComeFromTheScene)
     EXPECT_FALSE(m_part->getMeshLights().empty());
     EXPECT_TRUE(m_part->getMeshLightProgram() != nullptr);
     EXPECT_EQ(1u, m_part->getShadowLights().size());
-    // After the warm-up the tentacles hang below the sentinel and above the floor slab.
+    // After the warm-up the tentacles hang below the sentinel, some on the
+    // statues, none through the floor (the tunnel's floor lies at -4).
     SpringSystem& springs = *m_part->getTentacleSprings();
     for (int chain = 0; chain < 16; ++chain)
     {
         const Vector3<float>& root = springs.getParticlePosition(chain * 8);
         const Vector3<float>& tip = springs.getParticlePosition(chain * 8 + 7);
-        EXPECT_LT(tip.y, root.y - 3.0f) << chain;
+        EXPECT_LT(tip.y, root.y - 2.0f) << chain;
+        for (int j = 0; j < 8; ++j)
+            EXPECT_GT(springs.getParticlePosition(chain * 8 + j).y, -4.0f) << chain << " " << j;
     }
 
     // Played through, the tentacles stay finite and the tubes stay unmapped between frames.
@@ -375,5 +378,16 @@ TEST_F(TheGunTest, ParameterRecordsReadAndWriteInOrderWithTwoBlurPasses)
     int32_t two = 2;
     std::memcpy(&expected[67], &two, 4);
     EXPECT_EQ(expected, written.str());
+    EXPECT_FALSE(logContains("Assertion")) << logText();
+}
+
+TEST_F(TheGunTest, WithoutItsMaterialProgramThePartGivesUpAndLeavesNothingBehind)
+{
+    ProgramRegistry::get("deferred/geometry_dot3") = nullptr;
+    clearLog();
+    EXPECT_FALSE(initiatePart());
+    EXPECT_TRUE(logContains("unable to find program: deferred/geometry_dot3")) << logText();
+    // The half-built node tree is taken apart (the leak check at exit sees what is not).
+    m_part = nullptr;
     EXPECT_FALSE(logContains("Assertion")) << logText();
 }

@@ -269,3 +269,30 @@ TEST(TheGun, CameraIsTheFloorOfTheCurveClampedToTheList)
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, TheGun::selectCamera(c.value, 4)) << c.value;
 }
+
+TEST(TheGunSpringPhysicsFunc, AParticleRestingInsideAShapeLeavesThroughTheNearestSide)
+{
+    // The edges pressed it in: its step starts and ends inside, or does not move at all.
+    std::vector<Reference<Intersector>> shapes;
+    TheGunSpringPhysicsFunc physics(&shapes);
+    struct Case
+    {
+        const char* what;
+        Reference<Intersector> shape;
+        V3 previous, position, expected;
+    } cases[] = {
+        {"floor slab, at rest", new BoxIntersector(V3(0, -1, 0), V3(10, 1, 10)), V3(2, -0.3f, 1), V3(2, -0.3f, 1),
+         V3(2, 0.09f, 1)},
+        {"floor slab, sinking", new BoxIntersector(V3(0, -1, 0), V3(10, 1, 10)), V3(2, -0.2f, 1), V3(2, -0.3f, 1),
+         V3(2, 0.09f, 1)},
+        {"head, at rest", new SphereIntersector(V3(0, 0, 0), 1.0f), V3(0, 0.5f, 0), V3(0, 0.5f, 0), V3(0, 1.09f, 0)},
+    };
+    for (Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        shapes.assign(1, c.shape);
+        V3 position = c.position;
+        EXPECT_FALSE(physics.evaluate(c.previous, position));
+        expectNear(c.expected, position);
+    }
+}

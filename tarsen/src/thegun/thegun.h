@@ -103,6 +103,8 @@ private:
     // The scene construction's steps, each failing with a log line.
     bool createPostProcessing();
     bool readParameterFile();
+    // Everything below the root; false, with a log line, on the first failing step.
+    bool createSceneGraph(LightwaveSceneLoader& loader, Reference<Node>& root);
     void createTunnel(Reference<Node>& programNode, const Reference<Program>& program);
     void createStatues(LightwaveSceneLoader& loader, Reference<Node>& programNode, const Reference<Program>& program);
     Reference<Node> createSentinel(LightwaveSceneLoader& loader, Reference<Node>& programNode,

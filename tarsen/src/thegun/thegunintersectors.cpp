@@ -25,6 +25,45 @@ bool channelAtZero(const LightwaveSceneLoader::Node& record, int channel, float&
     return std::isfinite(value);
 }
 
+// A point inside a box or sphere goes out through the nearest face (or
+// straight out of the sphere), offset beyond it. False for a point outside.
+bool pushOut(const Intersector& shape, float offset, Vector3<float>& position)
+{
+    if (const BoxIntersector* box = dynamic_cast<const BoxIntersector*>(&shape))
+    {
+        Vector3<float> d = position - box->getCentre();
+        int nearest = -1;
+        float nearestDepth = 0.0f, side = 1.0f;
+        const float half[3] = {box->getHalfExtents().x, box->getHalfExtents().y, box->getHalfExtents().z};
+        for (int i = 0; i < 3; ++i)
+        {
+            float along = dot(d, box->getAxis(i));
+            float depth = half[i] - std::fabs(along);
+            if (!(depth > 0.0f))
+                return false;
+            if (nearest < 0 || depth < nearestDepth)
+            {
+                nearest = i;
+                nearestDepth = depth;
+                side = along < 0.0f ? -1.0f : 1.0f;
+            }
+        }
+        position = position + box->getAxis(nearest) * (side * (nearestDepth + offset));
+        return true;
+    }
+    if (const SphereIntersector* sphere = dynamic_cast<const SphereIntersector*>(&shape))
+    {
+        Vector3<float> d = position - sphere->getCentre();
+        float length = d.length();
+        if (!(length < sphere->getRadius()))
+            return false;
+        Vector3<float> out = length > 1.0e-6f ? d * (1.0f / length) : Vector3<float>(0.0f, 1.0f, 0.0f);
+        position = sphere->getCentre() + out * (sphere->getRadius() + offset);
+        return true;
+    }
+    return false;
+}
+
 bool channelsAtZero(const LightwaveSceneLoader::Node& record, int first, Vector3<float>& value)
 {
     return channelAtZero(record, first, value.x) && channelAtZero(record, first + 1, value.y) &&
@@ -108,5 +147,12 @@ bool TheGunSpringPhysicsFunc::evaluate(const Vector3<float>& previous, Vector3<f
         if (++corrections >= MAX_CORRECTIONS)
             break;
     }
+    // The edges, which are kept after this, can press a particle into a
+    // shape; its next step then starts inside, where the segment test finds
+    // no way out (or, for a resting particle, nothing at all). Such a
+    // particle leaves through the nearest side.
+    for (const Reference<Intersector>& intersector : *m_intersectors)
+        if (intersector != nullptr)
+            pushOut(*intersector, CONTACT_OFFSET, position);
     return false;
 }

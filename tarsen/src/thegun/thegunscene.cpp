@@ -203,6 +203,50 @@ bool TheGun::createTentacleTubes(Reference<Node>& programNode, const Reference<P
     return true;
 }
 
+bool TheGun::createSceneGraph(LightwaveSceneLoader& loader, Reference<Node>& root)
+{
+    // Cameras; the first one holds time 0 until the first update.
+    loader.loadCameras(root, m_cameras, 45.0f, 0.25f, 512.0f, nullptr);
+    if (m_cameras.empty())
+    {
+        Logger::getInstance()->log("TheGun::createScene() the scene holds no camera");
+        return false;
+    }
+    setCamera(m_cameras[0]);
+    if (Camera* camera = getCamera())
+    {
+        camera->update(0.0f);
+        setPreviousViewMatrix(camera->getViewMatrix());
+    }
+
+    Reference<Node> ambient(new AmbientLight(Vector3<float>(1.0f, 1.0f, 1.0f), 0.025f));
+    NodeConnector::insertSibling(root, ambient, false);
+
+    ShadowCasterOp shadowCasters(&m_shadowLights, &m_shadowMaps);
+    loader.loadLights(root, true, &shadowCasters, nullptr);
+    if (!shadowCasters.isComplete())
+        return false;
+
+    Reference<Program> program = ProgramRegistry::get("deferred/geometry_dot3");
+    if (!program)
+    {
+        Logger::getInstance()->log("TheGun::createScene() unable to find program: deferred/geometry_dot3");
+        return false;
+    }
+    Reference<Node> programNode(new ProgramNode(program, false));
+    programNode->setPassMask(2);
+    NodeConnector::insertChild(root, programNode);
+
+    createTunnel(programNode, program);
+    createStatues(loader, programNode, program);
+    Reference<Node> sentinelBody = createSentinel(loader, programNode, program);
+    setupMeshLights(sentinelBody);
+    setupIntersectors(loader);
+    if (!setupTentacles(loader, loader.getNodes()[SENTINEL_ITEM]) || !createTentacleTubes(programNode, program))
+        return false;
+    return setupParticleLights();
+}
+
 Reference<Scene> TheGun::createScene()
 {
     LightwaveSceneLoader loader(140.0f);
@@ -223,48 +267,12 @@ Reference<Scene> TheGun::createScene()
 
     Reference<Node> root(new Group());
     root->setPassMask(unsigned(-1));
-
-    // Cameras; the first one holds time 0 until the first update.
-    loader.loadCameras(root, m_cameras, 45.0f, 0.25f, 512.0f, nullptr);
-    if (m_cameras.empty())
+    if (!createSceneGraph(loader, root))
     {
-        Logger::getInstance()->logf("TheGun::createScene() %s holds no camera", scenePath.c_str());
+        // Children and parents link to each other: take the tree apart.
+        releaseNodeTree(root);
         return Reference<Scene>();
     }
-    setCamera(m_cameras[0]);
-    if (Camera* camera = getCamera())
-    {
-        camera->update(0.0f);
-        setPreviousViewMatrix(camera->getViewMatrix());
-    }
-
-    Reference<Node> ambient(new AmbientLight(Vector3<float>(1.0f, 1.0f, 1.0f), 0.025f));
-    NodeConnector::insertSibling(root, ambient, false);
-
-    ShadowCasterOp shadowCasters(&m_shadowLights, &m_shadowMaps);
-    loader.loadLights(root, true, &shadowCasters, nullptr);
-    if (!shadowCasters.isComplete())
-        return Reference<Scene>();
-
-    Reference<Program> program = ProgramRegistry::get("deferred/geometry_dot3");
-    if (!program)
-    {
-        Logger::getInstance()->log("TheGun::createScene() unable to find program: deferred/geometry_dot3");
-        return Reference<Scene>();
-    }
-    Reference<Node> programNode(new ProgramNode(program, false));
-    programNode->setPassMask(2);
-    NodeConnector::insertChild(root, programNode);
-
-    createTunnel(programNode, program);
-    createStatues(loader, programNode, program);
-    Reference<Node> sentinelBody = createSentinel(loader, programNode, program);
-    setupMeshLights(sentinelBody);
-    setupIntersectors(loader);
-    if (!setupTentacles(loader, loader.getNodes()[SENTINEL_ITEM]) || !createTentacleTubes(programNode, program))
-        return Reference<Scene>();
-    if (!setupParticleLights())
-        return Reference<Scene>();
 
     Reference<Scene> scene(new Scene());
     scene->setRoot(root);

@@ -24,7 +24,9 @@ private:
 
 // Keeps the tentacles' particles out of the collision shapes: a particle
 // whose step enters a shape is put just outside it, on the side it came
-// from. At most three corrections per step; never pins a particle.
+// from (at most three such corrections per step); one that is still inside
+// a box or sphere after that leaves it through the nearest side. Never pins
+// a particle.
 class TheGunSpringPhysicsFunc : public SpringPhysicsFunc
 {
 public:
