@@ -71,6 +71,11 @@ expect_in_order "Create OpenGL context for version 3.3" \
   "[initiate]" "	[content]" "	[unused]" \
   "[terminate]" "Application has quit"
 grep -q "onInitiate failed" log.txt && fail "Run: start-up failed"
+# TheGun (beats 360-438) initiates and its frames log no failed assertion
+# (recorded as "file.cpp : Class::function +line") and no OpenGL error.
+grep -q "Unable to initiate TheGun" log.txt && fail "Run: TheGun did not initiate"
+fault=$(grep -m 1 -E '^[[:space:]]*[^[:space:]]+\.(cpp|h) : [^[:space:]].* \+[0-9]+$| : GL_' log.txt)
+[ -n "$fault" ] && fail "Run: fault in the log: $fault"
 
 start_and_answer Escape
 [ "$EXIT_CODE" -eq 0 ] || fail "Cancel: exit code $EXIT_CODE"

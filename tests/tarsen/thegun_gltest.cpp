@@ -16,6 +16,8 @@
 #include "testsupport.h"
 #include "threadpool.h"
 
+#include "core/assert.h"
+
 #include "math/envelope.h"
 #include "math/envelopekey.h"
 #include "math/gradientnoise.h"
@@ -165,6 +167,28 @@ protected:
         return path;
     }
 
+    // A failed assertion's record ("file.cpp : Class::function +line") or an
+    // OpenGL error (" : GL_INVALID_ENUM" ...) in the log, or empty.
+    std::string faultInLog() const
+    {
+        for (const std::string& line : logLines())
+            if (isAssertionRecord(line) || line.find(" : GL_") != std::string::npos)
+                return line;
+        return std::string();
+    }
+
+    static bool isAssertionRecord(const std::string& line)
+    {
+        size_t colon = line.find(" : ");
+        size_t plus = line.rfind(" +");
+        if (colon == std::string::npos || plus == std::string::npos || plus < colon || plus + 2 >= line.size())
+            return false;
+        std::string file = line.substr(0, colon);
+        bool source = (file.size() > 4 && file.compare(file.size() - 4, 4, ".cpp") == 0) ||
+                      (file.size() > 2 && file.compare(file.size() - 2, 2, ".h") == 0);
+        return source && line.find_first_not_of("0123456789", plus + 2) == std::string::npos;
+    }
+
     Reference<SoundDevice> m_soundDevice;
     Reference<Device> m_device;
     Reference<TheGun> m_part;
@@ -263,7 +287,7 @@ TEST_F(TheGunTest, FourBeatsRenderDarkStoneInRedLight)
         for (size_t j = i + 1; j < frames.size(); ++j)
             EXPECT_GT(meanDifference(frames[i], frames[j]), 0.01f) << beats[i] << " and " << beats[j];
     EXPECT_EQ(0, testsupport::drainGLErrors());
-    EXPECT_FALSE(logContains("Assertion")) << logText();
+    EXPECT_EQ("", faultInLog()) << logText();
 }
 
 TEST_F(TheGunTest, StatuesShapesAndTentaclesComeFromTheScene)
@@ -312,7 +336,7 @@ TEST_F(TheGunTest, StatuesShapesAndTentaclesComeFromTheScene)
         ASSERT_TRUE(tentaclesFinite(*m_part)) << beat;
     }
     EXPECT_EQ(0, testsupport::drainGLErrors());
-    EXPECT_FALSE(logContains("Assertion")) << logText();
+    EXPECT_EQ("", faultInLog()) << logText();
 }
 
 TEST_F(TheGunTest, WithoutTheSentinelSceneThereAreNoMeshLightsAndFramesStillDraw)
@@ -328,7 +352,7 @@ TEST_F(TheGunTest, WithoutTheSentinelSceneThereAreNoMeshLightsAndFramesStillDraw
     EXPECT_TRUE(stats.finite);
     EXPECT_GT(stats.luminanceDeviation, 0.02f);
     EXPECT_EQ(0, testsupport::drainGLErrors());
-    EXPECT_FALSE(logContains("Assertion")) << logText();
+    EXPECT_EQ("", faultInLog()) << logText();
 }
 
 TEST_F(TheGunTest, ParameterRecordsReadAndWriteInOrderWithTwoBlurPasses)
@@ -378,7 +402,7 @@ TEST_F(TheGunTest, ParameterRecordsReadAndWriteInOrderWithTwoBlurPasses)
     int32_t two = 2;
     std::memcpy(&expected[67], &two, 4);
     EXPECT_EQ(expected, written.str());
-    EXPECT_FALSE(logContains("Assertion")) << logText();
+    EXPECT_EQ("", faultInLog()) << logText();
 }
 
 TEST_F(TheGunTest, WithoutItsMaterialProgramThePartGivesUpAndLeavesNothingBehind)
@@ -389,5 +413,13 @@ TEST_F(TheGunTest, WithoutItsMaterialProgramThePartGivesUpAndLeavesNothingBehind
     EXPECT_TRUE(logContains("unable to find program: deferred/geometry_dot3")) << logText();
     // The half-built node tree is taken apart (the leak check at exit sees what is not).
     m_part = nullptr;
-    EXPECT_FALSE(logContains("Assertion")) << logText();
+    EXPECT_EQ("", faultInLog()) << logText();
+}
+
+TEST_F(TheGunTest, TheLogCheckSeesAFailedAssertion)
+{
+    // The checks above rely on it: a failed assertion's record is recognised.
+    EXPECT_EQ("", faultInLog());
+    QV_ASSERT(m_part != nullptr);
+    EXPECT_NE("", faultInLog()) << logText();
 }
