@@ -34,7 +34,7 @@ PostProcessingSettings theGunPostSettings()
     settings.blit.passes[PPT_BLUR] = 2;
     settings.glow.color = Vector4<float>(0.9f, 0.35f, 0.18f, 0.6f);
     settings.mssao.aoPower = 1.3f;
-    settings.blit.noiseParams[2] = 0.03f;
+    settings.blit.noiseParams[2] = 0.015f;
     return settings;
 }
 

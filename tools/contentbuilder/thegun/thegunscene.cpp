@@ -104,7 +104,7 @@ LightwaveItem makeFire(const char* name, const V3& position, unsigned seed)
     RandomGenerator random(seed);
     LightwaveEnvelope flicker;
     for (float t = 356.0f; t <= 440.0f; t += 0.25f)
-        flicker.key(seconds(t), 0.8f + 0.3f * random.nextFloat(), LST_TCB);
+        flicker.key(seconds(t), 0.6f + 0.25f * random.nextFloat(), LST_TCB);
     item.intensityEnvelope = flicker;
     return item;
 }
@@ -153,9 +153,10 @@ LightwaveScene buildTheGunScene()
         // Low among the near statues, looking up at the tentacles reaching down.
         {380.0f, 400.0f, V3(-33.5f, floorY + 1.0f, 2.0f), V3(-35.5f, floorY + 1.2f, -1.5f),
          V3(-42.0f, floorY + 5.8f, 0.0f), V3(-44.0f, floorY + 6.0f, 0.0f), 0.4f},
-        // Low across the aisle, sliding along the row of statues that look down on it.
-        {400.0f, 424.0f, V3(-35.0f, floorY + 1.3f, -2.5f), V3(-51.0f, floorY + 1.6f, -2.5f),
-         V3(-39.5f, floorY + 3.4f, 3.7f), V3(-53.5f, floorY + 3.4f, 3.7f), 0.15f},
+        // From the far wall back up the tunnel: the sentinel and its tentacles
+        // against the key light, between the rows of statues.
+        {400.0f, 424.0f, V3(-57.0f, floorY + 1.0f, 1.9f), V3(-56.0f, floorY + 1.4f, -1.9f),
+         V3(-45.0f, floorY + 4.5f, 0.0f), V3(-47.0f, floorY + 4.2f, 0.0f), 0.0f},
         // The roll: a rush in at the sentinel from below.
         {424.0f, 438.0f, V3(-29.0f, floorY + 1.5f, 0.3f), V3(last.x + 9.0f, floorY + 2.4f, 0.0f),
          V3(-44.0f, floorY + 5.0f, 0.0f), V3(last.x, last.y - 0.8f, 0.0f), 0.4f},
@@ -211,10 +212,10 @@ LightwaveScene buildTheGunScene()
     scene.add(nullObject("WallRight-intersectionbox", V3(CENTRE_X, floorY + 5.0f, -WALL_Z - 1.0f),
                          V3(14.0f, 5.0f, 1.0f)));
     // 27 .. 30: fires on the floor between the statues; 31: an ember glow at the far wall.
-    scene.add(makeFire("FireNearLeft", V3(-42.0f, floorY + 0.5f, 2.4f), 0x361u));
-    scene.add(makeFire("FireNearRight", V3(-42.0f, floorY + 0.5f, -2.4f), 0x362u));
-    scene.add(makeFire("FireFarLeft", V3(-50.0f, floorY + 0.5f, 2.4f), 0x363u));
-    scene.add(makeFire("FireFarRight", V3(-50.0f, floorY + 0.5f, -2.4f), 0x364u));
+    scene.add(makeFire("FireNearLeft", V3(-42.0f, floorY + 0.4f, 1.3f), 0x361u));
+    scene.add(makeFire("FireNearRight", V3(-42.0f, floorY + 0.4f, -1.3f), 0x362u));
+    scene.add(makeFire("FireFarLeft", V3(-50.0f, floorY + 0.4f, 1.3f), 0x363u));
+    scene.add(makeFire("FireFarRight", V3(-50.0f, floorY + 0.4f, -1.3f), 0x364u));
     {
         LightwaveItem ember = makeLight("EmberFar", LLT_POINT, V3(1.0f, 0.35f, 0.1f), 0.9f, 14.0f);
         ember.setStaticTransform(V3(-56.5f, floorY + 3.0f, 0.0f), V3(0.0f, 0.0f, 0.0f));
