@@ -17,12 +17,12 @@ fail() {
   failures=$((failures + 1))
 }
 
-# start_and_answer KEY: starts ./tarsen, answers its dialog with KEY and waits
-# for the program to end on its own; sets EXIT_CODE.
+# start_and_answer KEY [PROGRAM]: starts ./tarsen (or PROGRAM), answers its
+# dialog with KEY and waits for the program to end on its own; sets EXIT_CODE.
 start_and_answer() {
-  local key=$1
+  local key=$1 program=${2:-./tarsen}
   rm -f log.txt
-  ./tarsen >tarsen.out 2>&1 &
+  "$program" >tarsen.out 2>&1 &
   local pid=$!
   local dialog
   dialog=$(timeout 60 xdotool search --sync --onlyvisible --classname '^tarsen-settings$' | head -n 1)
@@ -71,11 +71,62 @@ expect_in_order "Create OpenGL context for version 3.3" \
   "[initiate]" "	[content]" "	[unused]" \
   "[terminate]" "Application has quit"
 grep -q "onInitiate failed" log.txt && fail "Run: start-up failed"
-# TheGun (beats 360-438) initiates and its frames log no failed assertion
-# (recorded as "file.cpp : Class::function +line") and no OpenGL error.
-grep -q "Unable to initiate TheGun" log.txt && fail "Run: TheGun did not initiate"
-fault=$(grep -m 1 -E '^[[:space:]]*[^[:space:]]+\.(cpp|h) : [^[:space:]].* \+[0-9]+$| : GL_' log.txt)
-[ -n "$fault" ] && fail "Run: fault in the log: $fault"
+# expect_clean_log WHAT: no assertion ("file : function +line") and no
+# OpenGL error (" : GL_...") was written to log.txt.
+expect_clean_log() {
+  local records
+  records=$(grep -E ' : .+ \+[0-9]+$| : GL_' log.txt | head -n 5)
+  [ -n "$records" ] && fail "$1: assertion or OpenGL error in the log: $records"
+}
+expect_clean_log Run
+
+# TheSentinel (beats 292 to 360): the song started at its first beat, from a
+# copy of the data set whose content list says so; the program plays the
+# part to its end and quits.
+HERE=$PWD
+SENTINEL_DIR=$(mktemp -d)
+mkdir -p "$SENTINEL_DIR/data"
+for entry in data/*; do
+  [ "$(basename "$entry")" = demo.xml ] || ln -s "$PWD/$entry" "$SENTINEL_DIR/data/"
+done
+sed 's|<song file="song.ogg" bpm="140"/>|<song file="song.ogg" bpm="140" start="292"/>|' data/demo.xml \
+  >"$SENTINEL_DIR/data/demo.xml"
+grep -q 'start="292"' "$SENTINEL_DIR/data/demo.xml" || fail "TheSentinel: the song's entry was not found"
+pushd "$SENTINEL_DIR" >/dev/null || exit 1
+STARTED=$SECONDS
+start_and_answer Return "$HERE/tarsen"
+[ "$EXIT_CODE" -eq 0 ] || fail "TheSentinel: exit code $EXIT_CODE"
+# 68 beats at 140 a minute: about 29 seconds of song.
+[ $((SECONDS - STARTED)) -ge 25 ] || fail "TheSentinel: over after $((SECONDS - STARTED)) s, before the part's end"
+expect_in_order "[initiate]" "	[content]" "	[unused]" "[terminate]" "Application has quit"
+grep -q "Unable to initiate" log.txt && fail "TheSentinel: $(grep "Unable to initiate" log.txt)"
+expect_clean_log TheSentinel
+cp log.txt "$HERE/thesentinel-log.txt"
+popd >/dev/null || exit 1
+rm -rf "$SENTINEL_DIR"
+
+# TheGun (beats 360 to 438) the same way: the song started at its first
+# beat; it initiates, plays to its end and quits with a clean log.
+GUN_DIR=$(mktemp -d)
+mkdir -p "$GUN_DIR/data"
+for entry in data/*; do
+  [ "$(basename "$entry")" = demo.xml ] || ln -s "$PWD/$entry" "$GUN_DIR/data/"
+done
+sed 's|<song file="song.ogg" bpm="140"/>|<song file="song.ogg" bpm="140" start="360"/>|' data/demo.xml \
+  >"$GUN_DIR/data/demo.xml"
+grep -q 'start="360"' "$GUN_DIR/data/demo.xml" || fail "TheGun: the song's entry was not found"
+pushd "$GUN_DIR" >/dev/null || exit 1
+STARTED=$SECONDS
+start_and_answer Return "$HERE/tarsen"
+[ "$EXIT_CODE" -eq 0 ] || fail "TheGun: exit code $EXIT_CODE"
+# 78 beats at 140 a minute: about 33 seconds of song.
+[ $((SECONDS - STARTED)) -ge 29 ] || fail "TheGun: over after $((SECONDS - STARTED)) s, before the part's end"
+expect_in_order "[initiate]" "	[content]" "	[unused]" "[terminate]" "Application has quit"
+grep -q "Unable to initiate" log.txt && fail "TheGun: $(grep "Unable to initiate" log.txt)"
+expect_clean_log TheGun
+cp log.txt "$HERE/thegun-log.txt"
+popd >/dev/null || exit 1
+rm -rf "$GUN_DIR"
 
 start_and_answer Escape
 [ "$EXIT_CODE" -eq 0 ] || fail "Cancel: exit code $EXIT_CODE"

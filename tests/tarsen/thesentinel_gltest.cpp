@@ -30,6 +30,7 @@
 #include "scenegraph/node.h"
 #include "scenegraph/nodetype.h"
 #include "scenegraph/scene.h"
+#include "scenegraph/transform.h"
 #include "sound/sounddevice.h"
 
 #include <gtest/gtest.h>
@@ -155,6 +156,23 @@ protected:
         return path;
     }
 
+    // True when the log holds what the assertion handler ("file : function
+    // +line") or the OpenGL error checks (" : GL_...") write.
+    bool hasErrorRecord() const
+    {
+        for (const std::string& line : logLines())
+        {
+            if (line.find(" : GL_") != std::string::npos)
+                return true;
+            size_t plus = line.rfind(" +");
+            if (plus == std::string::npos || line.find(" : ") >= plus || plus + 2 >= line.size())
+                continue;
+            if (line.find_first_not_of("0123456789", plus + 2) == std::string::npos)
+                return true;
+        }
+        return false;
+    }
+
     Reference<SoundDevice> m_soundDevice;
     Reference<Device> m_device;
     Reference<TheSentinel> m_part;
@@ -234,7 +252,7 @@ TEST_F(TheSentinelTest, FourBeatsRenderDarkStoneInRedLight)
         for (size_t j = i + 1; j < frames.size(); ++j)
             EXPECT_GT(meanDifference(frames[i], frames[j]), 0.01f) << beats[i] << " and " << beats[j];
     EXPECT_EQ(0, testsupport::drainGLErrors());
-    EXPECT_FALSE(logContains("Assertion")) << logText();
+    EXPECT_FALSE(hasErrorRecord()) << logText();
 }
 
 namespace
@@ -310,7 +328,7 @@ TEST_F(TheSentinelTest, TheMeshLightsChangeBrightnessBetweenTwoNearbyBeats)
     ASSERT_GT(glowing, 500);
     EXPECT_GT(rise / glowing, 0.04) << glowing;
     EXPECT_GT(glowingRed(brightFrame), glowingRed(dimFrame));
-    EXPECT_FALSE(logContains("Assertion")) << logText();
+    EXPECT_FALSE(hasErrorRecord()) << logText();
 }
 
 TEST_F(TheSentinelTest, NoShadowPassIsSpentWhenNothingCanCastAShadow)
@@ -331,7 +349,7 @@ TEST_F(TheSentinelTest, NoShadowPassIsSpentWhenNothingCanCastAShadow)
     EXPECT_EQ(1, spots);
     drawFrame(300.0f);
     EXPECT_EQ(0, m_part->getShadowPassCount());
-    EXPECT_FALSE(logContains("Assertion")) << logText();
+    EXPECT_FALSE(hasErrorRecord()) << logText();
 }
 
 TEST_F(TheSentinelTest, TheSceneHoldsTentaclesLightsAndEmbersWhereTheyBelong)
@@ -370,9 +388,29 @@ TEST_F(TheSentinelTest, TheSceneHoldsTentaclesLightsAndEmbersWhereTheyBelong)
         EXPECT_LE(embers[i].value0, 0.075f);
     }
 
+    // The mesh lights turn about the body's axis with the beat: their local
+    // matrices are rebuilt every frame, never cached.
+    Matrix4<float> before[3];
+    playTo(300.0f);
+    for (int i = 0; i < 3; ++i)
+    {
+        const Transform& transform = lights.getMeshLights()[i]->getTransform();
+        EXPECT_EQ(0u, transform.m_flags & TF_LOCAL_CACHED) << i;
+        before[i] = transform.m_localMatrix;
+    }
+    playTo(302.0f);
+    for (int i = 0; i < 3; ++i)
+    {
+        const Matrix4<float>& after = lights.getMeshLights()[i]->getTransform().m_localMatrix;
+        // A turn about x: the x axis stays, the others move.
+        EXPECT_NEAR(1.0f, after(0, 0), 1.0e-5f) << i;
+        EXPECT_GT(std::fabs(after(1, 2) - before[i](1, 2)), 0.1f) << i;
+    }
+
     // At the part's first beat the chains rest; later their roots follow the anchors.
     const TentacleAnchor& anchor = m_part->getTentacleAnchors()[3];
     Vector3<float> rest = m_part->getTentacleSprings()->getSpring(anchor.firstParticle).restPosition;
+    m_played = TheSentinel::START_BEAT;
     playTo(292.0f);
     Vector3<float> root = m_part->getTentacleSprings()->getParticlePosition(anchor.firstParticle);
     EXPECT_NEAR(0.0f, distance(rest, root), 1.0e-4f);
@@ -380,7 +418,7 @@ TEST_F(TheSentinelTest, TheSceneHoldsTentaclesLightsAndEmbersWhereTheyBelong)
     root = m_part->getTentacleSprings()->getParticlePosition(anchor.firstParticle);
     EXPECT_NEAR(0.0f, distance(anchor.nodes[0]->getTransform().m_worldPosition, root), 1.0e-3f);
     EXPECT_GT(distance(rest, root), 1.0f);
-    EXPECT_FALSE(logContains("Assertion")) << logText();
+    EXPECT_FALSE(hasErrorRecord()) << logText();
 }
 
 TEST_F(TheSentinelTest, AFieldOfViewCurveBeyondAHalfTurnIsHeldInsideIt)
@@ -409,7 +447,7 @@ TEST_F(TheSentinelTest, AFieldOfViewCurveBeyondAHalfTurnIsHeldInsideIt)
     for (const std::string& line : logLines())
         reports += line.find("held to") != std::string::npos ? 1 : 0;
     EXPECT_EQ(1, reports) << logText();
-    EXPECT_FALSE(logContains("Assertion")) << logText();
+    EXPECT_FALSE(hasErrorRecord()) << logText();
 }
 
 TEST_F(TheSentinelTest, WithoutTheMeshLightProgramThePartGivesUpWithALogLine)
@@ -418,7 +456,7 @@ TEST_F(TheSentinelTest, WithoutTheMeshLightProgramThePartGivesUpWithALogLine)
     clearLog();
     EXPECT_FALSE(initiatePart());
     EXPECT_TRUE(logContains("unable to find program: deferred/meshlight")) << logText();
-    EXPECT_FALSE(logContains("Assertion")) << logText();
+    EXPECT_FALSE(hasErrorRecord()) << logText();
 }
 
 TEST_F(TheSentinelTest, ParameterRecordsAreReadAndWrittenInOrder)
