@@ -325,6 +325,16 @@ TEST_F(TheGunTest, StatuesShapesAndTentaclesComeFromTheScene)
             EXPECT_GT(springs.getParticlePosition(chain * 8 + j).y, -4.0f) << chain << " " << j;
     }
 
+    // The mesh lights flicker: two frames a tenth of a beat apart light them differently.
+    drawFrame(400.0f);
+    std::vector<float> flicker = m_part->getSentinelLights().getLastFlicker();
+    drawFrame(400.1f);
+    ASSERT_EQ(m_part->getMeshLights().size(), flicker.size());
+    float change = 0.0f;
+    for (size_t i = 0; i < flicker.size(); ++i)
+        change = std::max(change, std::fabs(flicker[i] - m_part->getSentinelLights().getLastFlicker()[i]));
+    EXPECT_GT(change, 0.1f);
+
     // Played through, the tentacles stay finite and the tubes stay unmapped between frames.
     for (float beat = 360.0f; beat < 438.0f; beat += 3.0f)
     {
