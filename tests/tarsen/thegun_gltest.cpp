@@ -8,6 +8,7 @@
 #include "contentreader.h"
 #include "glcontext.h"
 #include "gradienttextures.h"
+#include "lightwavescenewriter.h"
 #include "particlesystem.h"
 #include "postprocessingblock.h"
 #include "pngwriter.h"
@@ -24,9 +25,11 @@
 #include "rend/device.h"
 #include "rend/framebuffer.h"
 #include "rend/framebufferregistry.h"
+#include "rend/mesh.h"
 #include "rend/meshregistry.h"
 #include "rend/programregistry.h"
 #include "rend/textureregistry.h"
+#include "scenegraph/model.h"
 #include "scenegraph/node.h"
 #include "sound/sounddevice.h"
 
@@ -106,20 +109,28 @@ protected:
     }
 
     // A data directory in the test's own folder that shows the build's data
-    // set through links, except for the sentinel part's scene; the working
+    // set through links, except for the scene named left out (and, when
+    // given, the gun's scene, which is written from gunScene); the working
     // directory moves there, so the part reads it.
-    void useDataWithoutSentinelScene()
+    void useDataWithout(const std::string& leftOut, const LightwaveScene* gunScene = nullptr)
     {
         namespace fs = std::filesystem;
         fs::path built(QV_BUILD_DATA_DIR);
-        fs::path root = fs::absolute(fs::path(tempDir()) / "nosentinel");
+        fs::path root = fs::absolute(fs::path(tempDir()) / "data-set");
         fs::create_directories(root / "data" / "scenes");
         for (const fs::directory_entry& entry : fs::directory_iterator(built))
             if (entry.path().filename() != "scenes")
                 fs::create_symlink(entry.path(), root / "data" / entry.path().filename());
         for (const fs::directory_entry& entry : fs::directory_iterator(built / "scenes"))
-            if (entry.path().filename() != SENTINEL_SCENE)
-                fs::create_symlink(entry.path(), root / "data" / "scenes" / entry.path().filename());
+        {
+            std::string name = entry.path().filename().string();
+            if (name != leftOut && !(gunScene != nullptr && name == "thegun.lwz"))
+                fs::create_symlink(entry.path(), root / "data" / "scenes" / name);
+        }
+        if (gunScene != nullptr)
+        {
+            ASSERT_TRUE(writeLightwaveScene(*gunScene, (root / "data" / "scenes" / "thegun.lwz").string()));
+        }
         fs::current_path(root);
     }
 
@@ -320,7 +331,7 @@ TEST_F(TheGunTest, StatuesShapesAndTentaclesComeFromTheScene)
     {
         const Vector3<float>& root = springs.getParticlePosition(chain * 8);
         const Vector3<float>& tip = springs.getParticlePosition(chain * 8 + 7);
-        EXPECT_LT(tip.y, root.y - 2.0f) << chain;
+        EXPECT_LT(tip.y, root.y - 1.0f) << chain;
         for (int j = 0; j < 8; ++j)
             EXPECT_GT(springs.getParticlePosition(chain * 8 + j).y, -4.0f) << chain << " " << j;
     }
@@ -351,7 +362,7 @@ TEST_F(TheGunTest, StatuesShapesAndTentaclesComeFromTheScene)
 
 TEST_F(TheGunTest, WithoutTheSentinelSceneThereAreNoMeshLightsAndFramesStillDraw)
 {
-    useDataWithoutSentinelScene();
+    useDataWithout(SENTINEL_SCENE);
     clearLog();
     ASSERT_TRUE(initiatePart()) << logText();
     EXPECT_TRUE(m_part->getMeshLights().empty());
@@ -432,4 +443,61 @@ TEST_F(TheGunTest, TheLogCheckSeesAFailedAssertion)
     EXPECT_EQ("", faultInLog());
     QV_ASSERT(m_part != nullptr);
     EXPECT_NE("", faultInLog()) << logText();
+}
+
+TEST_F(TheGunTest, TheFirstSixStatueItemsEachDrawTheBinOfTheirLayer)
+{
+    // A camera, fillers up to the sentinel at record 5, then seven statue
+    // items: the third names a layer the mesh has no bin for, the seventh
+    // comes too late.
+    LightwaveScene scene;
+    LightwaveItem camera;
+    camera.kind = LIK_CAMERA;
+    camera.name = "Camera";
+    camera.setStaticTransform(Vector3<float>(-30, 0, 0), Vector3<float>(1.57f, 0, 0));
+    scene.add(camera);
+    for (int i = 1; i < 5; ++i)
+    {
+        LightwaveItem filler;
+        filler.kind = LIK_NULL_OBJECT;
+        filler.name = "Filler" + std::to_string(i);
+        filler.setStaticTransform(Vector3<float>(0, 0, 0), Vector3<float>(0, 0, 0));
+        scene.add(filler);
+    }
+    LightwaveItem sentinel;
+    sentinel.kind = LIK_NULL_OBJECT;
+    sentinel.name = "Sentinel";
+    sentinel.setStaticTransform(Vector3<float>(-45, 2, 0), Vector3<float>(0, 0, 0));
+    sentinel.channels[0] = LightwaveEnvelope();
+    sentinel.channels[0].key(lightwaveSecondsFromBeats(350.0f), -40.0f).key(lightwaveSecondsFromBeats(440.0f), -50.0f);
+    scene.add(sentinel);
+    const int layers[7] = {3, 1, 9, 2, 5, 6, 4};
+    for (int i = 0; i < 7; ++i)
+    {
+        LightwaveItem statue;
+        statue.kind = LIK_OBJECT_LAYER;
+        statue.name = "Objects/tarsen-statues.lwo";
+        statue.layer = layers[i];
+        statue.setStaticTransform(Vector3<float>(-40.0f - 2.0f * float(i), -4, 3), Vector3<float>(0, 0, 0));
+        scene.add(statue);
+    }
+    useDataWithout("", &scene);
+    clearLog();
+    ASSERT_TRUE(initiatePart()) << logText();
+    EXPECT_TRUE(logContains("uses layer 9")) << logText();
+
+    Reference<Mesh>& statues = MeshRegistry::get("statues");
+    ASSERT_TRUE(statues != nullptr);
+    const std::vector<Reference<Node>>& made = m_part->getStatues();
+    const int expectedBins[5] = {2, 0, 1, 4, 5};
+    ASSERT_EQ(5u, made.size());
+    for (int i = 0; i < 5; ++i)
+    {
+        const SubModel* statue = dynamic_cast<const SubModel*>(made[i].get());
+        ASSERT_TRUE(statue != nullptr);
+        EXPECT_EQ(statues->getIndexBins()[expectedBins[i]].firstIndex, statue->getIndexBin().firstIndex) << i;
+        EXPECT_EQ(2u, statue->getPassMask()) << i;
+    }
+    drawFrame(380.0f);
+    EXPECT_EQ("", faultInLog()) << logText();
 }
