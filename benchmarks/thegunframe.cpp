@@ -46,6 +46,24 @@ std::string buildRoot()
     return exe.parent_path().parent_path().string();
 }
 
+double millisecondsSince(std::chrono::steady_clock::time_point start);
+
+// The part with its forward pass (mesh lights and particle lights) timed on
+// its own: the drawing queued before it is finished first.
+class TimedGun : public TheGun
+{
+public:
+    void onDrawForward(Reference<Device>& device, const Matrix4<float>& viewMatrix, float time) override
+    {
+        glFinish();
+        auto start = std::chrono::steady_clock::now();
+        TheGun::onDrawForward(device, viewMatrix, time);
+        glFinish();
+        m_forward += millisecondsSince(start);
+    }
+    double m_forward = 0.0;
+};
+
 // One hidden window with a 3.3 core context, the thread pool and the sound
 // device for the whole run; the content and the part for one frame size.
 class Stage
@@ -78,7 +96,7 @@ public:
         ContentReader reader(width, height, 0.0f, m_soundDevice);
         if (!reader.read("data/demo.xml") || !createGradientTextures("data/"))
             return false;
-        m_part = new TheGun();
+        m_part = new TimedGun();
         if (!m_part->initiate())
         {
             m_part = nullptr;
@@ -89,7 +107,7 @@ public:
         return true;
     }
 
-    Reference<TheGun>& part() { return m_part; }
+    Reference<TimedGun>& part() { return m_part; }
     Reference<Device>& device() { return m_device; }
 
 private:
@@ -141,7 +159,7 @@ private:
     int m_height;
     Reference<SoundDevice> m_soundDevice;
     Reference<Device> m_device;
-    Reference<TheGun> m_part;
+    Reference<TimedGun> m_part;
 };
 
 Stage* Stage::s_stage = nullptr;
@@ -185,7 +203,7 @@ void BM_TheGunFrame(benchmark::State& state)
         state.SkipWithError("the gun part could not be set up (see bench_thegunframe_log.txt)");
         return;
     }
-    Reference<TheGun>& part = stage.part();
+    Reference<TimedGun>& part = stage.part();
     Reference<Device>& device = stage.device();
     // A couple of frames first, so that every buffer has been touched.
     for (int i = 0; i < 2; ++i)
@@ -198,6 +216,7 @@ void BM_TheGunFrame(benchmark::State& state)
     StageTimes stages;
     part->getBlitEngine()->setStageObserver(&stages);
     double update = 0.0, draw = 0.0;
+    part->m_forward = 0.0;
     for (auto _ : state)
     {
         auto start = std::chrono::steady_clock::now();
@@ -219,8 +238,10 @@ void BM_TheGunFrame(benchmark::State& state)
         post += stage.second;
     }
     state.counters["update_ms"] = update / n;
-    // Shadow map, G-buffer, decals, lights and forward effects.
+    // Shadow map, G-buffer, lights and the forward pass; the forward pass
+    // (mesh lights and particle lights) also on its own.
     state.counters["scene_ms"] = (draw - post) / n;
+    state.counters["forward_ms"] = part->m_forward / n;
     state.counters["post_ms"] = post / n;
 }
 }
