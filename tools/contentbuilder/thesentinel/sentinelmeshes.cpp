@@ -298,10 +298,13 @@ void hullPoint(float x, float a, float lift, V3& position, V3& normal)
     normal = normalized(V3(-slope, std::cos(a), std::sin(a)));
 }
 
-void addHull(MeshBuilder& mesh)
+// Rings from..to of the hull. The head's scales are projected from the
+// front (no seam or pinch where the rings meet at the nose), the body's
+// wrap round it.
+void addHullSection(MeshBuilder& mesh, int from, int to, bool head)
 {
     int first = -1;
-    for (int i = 0; i <= HULL_RINGS; ++i)
+    for (int i = from; i <= to; ++i)
     {
         float f = float(i) / float(HULL_RINGS);
         float x = SENTINEL_NOSE_X + (SENTINEL_TAIL_X - SENTINEL_NOSE_X) * f;
@@ -314,21 +317,31 @@ void addHull(MeshBuilder& mesh)
                 n = V3(-1.0f, 0.0f, 0.0f);
             else if (i == HULL_RINGS)
                 n = V3(1.0f, 0.0f, 0.0f);
-            int index = mesh.addVertex(p, n, float(j) / float(HULL_SEGMENTS) * 3.0f, f * 4.0f);
+            float u = head ? p.z * 1.6f : float(j) / float(HULL_SEGMENTS) * 3.0f;
+            float v = head ? p.y * 1.6f : f * 4.0f;
+            int index = mesh.addVertex(p, n, u, v);
             if (first < 0)
                 first = index;
         }
     }
     const int row = HULL_SEGMENTS + 1;
-    for (int i = 0; i < HULL_RINGS; ++i)
+    for (int i = from; i < to; ++i)
         for (int j = 0; j < HULL_SEGMENTS; ++j)
         {
-            int a = first + i * row + j, b = a + 1, c = a + row, d = c + 1;
+            int a = first + (i - from) * row + j, b = a + 1, c = a + row, d = c + 1;
             if (i > 0)
                 addSmoothTriangle(mesh, a, c, b);
             if (i + 1 < HULL_RINGS)
                 addSmoothTriangle(mesh, b, c, d);
         }
+}
+
+void addHull(MeshBuilder& mesh)
+{
+    // The neck, where the head's dome meets the body.
+    const int neck = 12;
+    addHullSection(mesh, 0, neck, true);
+    addHullSection(mesh, neck, HULL_RINGS, false);
 }
 
 // A blade along the hull at angle a, from local x0 to x1, standing up to

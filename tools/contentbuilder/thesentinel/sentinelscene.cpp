@@ -191,10 +191,10 @@ LightwaveScene buildSentinelScene()
     scene.add(makeCamera(
         "Flank", 308.0f, 324.0f, [body](float t) { return V3(body(t).x - 6.5f + 0.4f * (t - 308.0f), 0.9f, -4.0f); },
         [body](float t) { return body(t) + V3(0.4f, 0.0f, 0.0f); }));
-    // Behind and above, over the tentacles.
+    // Above and behind, looking down along the tentacles to the body.
     scene.add(makeCamera(
-        "Tentacles", 324.0f, 338.0f, [body](float t) { return body(t) + V3(10.5f, 3.2f, 1.6f); },
-        [body](float t) { return body(t) + V3(1.0f, -0.4f, 0.0f); }));
+        "Tentacles", 324.0f, 338.0f, [body](float t) { return body(t) + V3(6.5f, 3.9f, 2.9f - 0.25f * (t - 324.0f)); },
+        [body](float t) { return body(t) + V3(0.5f, -0.6f, 0.0f); }));
     // Close on the eyes.
     scene.add(makeCamera(
         "Eyes", 338.0f, 350.0f,
