@@ -14,16 +14,12 @@
 #include <ostream>
 #include <vector>
 
-class Drawable;
 class Envelope;
 class Framebuffer;
-class Mesh;
 class ParticleSystem;
 class Program;
-class SamplerSet;
 class ShapeExtrude;
 class SpringSystem;
-class VertexArrayObject;
 class WorkItem;
 
 // The fifth part: the sentinel hangs in the stone tunnel over six statues.
