@@ -7,6 +7,7 @@
 #include "settingsdialog.h"
 #include "theskies/theskies.h"
 #include "tarsenproperties.h"
+#include "thegun/thegun.h"
 #include "thesentinel/thesentinel.h"
 #include "threadpool.h"
 #include "workerthreads.h"
@@ -61,5 +62,6 @@ bool Tarsen::createParts()
     PartManager::attachNamedPart("PrepareToFight", Reference<Part>(new PrepareToFight()), 132.0f, 244.0f);
     PartManager::attachNamedPart("TheSkies", Reference<Part>(new TheSkies()), 244.0f, 292.0f);
     PartManager::attachNamedPart("TheSentinel", Reference<Part>(new TheSentinel()), 292.0f, 360.0f);
+    PartManager::attachNamedPart("TheGun", Reference<Part>(new TheGun()), 360.0f, 438.0f);
     return true;
 }

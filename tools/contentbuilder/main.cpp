@@ -10,6 +10,7 @@
 #include "thesentinel/sentinelcontent.h"
 #include "song/songbuilder.h"
 #include "theskies/theskiescontent.h"
+#include "thegun/theguncontent.h"
 
 #include <cstdio>
 #include <string>
@@ -37,5 +38,6 @@ int main(int argc, char** argv)
     ok = buildFighterContent(data) && ok;
     ok = buildPrepareToFightContent(data) && ok;
     ok = buildTheSkiesContent(data) && ok;
+    ok = buildTheGunContent(data) && ok;
     return ok ? 0 : 1;
 }

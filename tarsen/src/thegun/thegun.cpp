@@ -1,0 +1,143 @@
+#include "thegun.h"
+
+#include "blitengine.h"
+#include "internal/workitems.h"
+#include "particlesystem.h"
+#include "shapeextrude.h"
+#include "springsystem.h"
+#include "threadpool.h"
+
+#include "core/assert.h"
+#include "core/logger.h"
+#include "math/envelope.h"
+#include "math/mathutil.h"
+#include "rend/framebuffer.h"
+#include "rend/program.h"
+#include "rend/samplerset.h"
+#include "rend/vertexarrayobject.h"
+#include "scenegraph/drawable.h"
+#include "scenegraph/node.h"
+#include "scenegraph/nodetype.h"
+#include "scenegraph/scene.h"
+
+#include <cmath>
+
+namespace
+{
+// The raw values of the parameter file, in file order.
+template <typename T>
+bool readRaw(std::istream& stream, T* values, size_t count)
+{
+    stream.read(reinterpret_cast<char*>(values), std::streamsize(sizeof(T) * count));
+    return bool(stream);
+}
+
+template <typename T>
+bool writeRaw(std::ostream& stream, const T* values, size_t count)
+{
+    stream.write(reinterpret_cast<const char*>(values), std::streamsize(sizeof(T) * count));
+    return bool(stream);
+}
+}
+
+TheGun::TheGun() : m_normalOffset(0.0f, 0.0f, 0.0f), m_params(0.0f, 0.0f, 0.0f, 0.0f), m_currentTime(0.0f)
+{
+    m_reserved[0] = m_reserved[1] = 0.0f;
+    setDrawLightParticles(false);
+    setRadiusScale(0.1f);
+}
+
+TheGun::~TheGun()
+{
+    // The chains first: their items hold the springs, the anchors and the tubes.
+    for (Reference<WorkItem>& head : m_workItems)
+        head = nullptr;
+}
+
+bool TheGun::readFromStream(std::istream& stream)
+{
+    Reference<BlitEngine>& blitEngine = getBlitEngine();
+    if (!blitEngine)
+    {
+        Logger::getInstance()->log("TheGun::readFromStream() has no post-processing chain to read into");
+        return false;
+    }
+    if (!blitEngine->readFromStream(stream))
+        return false;
+    blitEngine->setPasses(PPT_BLUR, 2);
+
+    m_cameraEnvelope = new Envelope();
+    if (!m_cameraEnvelope->readFromStream(stream))
+        return false;
+    // The raw values are not checked on their own: a file cut short among
+    // them fails at the gamma curve that follows.
+    readRaw(stream, &m_normalOffset.x, 3);
+    readRaw(stream, &m_params.x, 4);
+    readRaw(stream, &m_reserved[0], 1);
+    readRaw(stream, &m_reserved[1], 1);
+    m_gammaEnvelope = new Envelope();
+    return m_gammaEnvelope->readFromStream(stream);
+}
+
+bool TheGun::writeToStream(std::ostream& stream)
+{
+    Reference<BlitEngine>& blitEngine = getBlitEngine();
+    if (!blitEngine || !blitEngine->writeToStream(stream))
+        return false;
+    if (!m_cameraEnvelope || !m_cameraEnvelope->writeToStream(stream))
+        return false;
+    if (!writeRaw(stream, &m_normalOffset.x, 3) || !writeRaw(stream, &m_params.x, 4) ||
+        !writeRaw(stream, &m_reserved[0], 1) || !writeRaw(stream, &m_reserved[1], 1))
+        return false;
+    return m_gammaEnvelope != nullptr && m_gammaEnvelope->writeToStream(stream);
+}
+
+int TheGun::selectCamera(float value, int cameraCount)
+{
+    // Guard the conversion: a curve may hold anything.
+    if (!(value > -1.0e6f))
+        value = -1.0e6f;
+    if (value > 1.0e6f)
+        value = 1.0e6f;
+    return clamp<int>(int(std::floor(value)), 0, cameraCount - 1);
+}
+
+void TheGun::onUpdate(float time, float delta)
+{
+    QV_ASSERT(ThreadPool::isEmpty());
+    // Read by the tentacles' force field while chain 1 runs.
+    m_currentTime = time;
+    for (TentacleAnchor& anchor : m_tentacleAnchors)
+        if (anchor.nodes[0] != nullptr)
+            anchor.nodes[0]->update(time);
+    if (m_tentacleExtrude != nullptr && m_tentacleExtrude->getMesh() != nullptr)
+        m_tentacleExtrude->mapVBO();
+    for (const Reference<WorkItem>& head : m_workItems)
+        if (head != nullptr)
+            queueWorkChain(head, time, delta);
+    if (!m_cameras.empty() && m_cameraEnvelope != nullptr)
+        setCamera(m_cameras[selectCamera(m_cameraEnvelope->evaluate(time), int(m_cameras.size()))]);
+}
+
+void TheGun::onDraw(Reference<Device>& device, float time, float delta)
+{
+    ThreadPool::wait();
+    if (m_tentacleExtrude != nullptr && m_tentacleExtrude->isMapped())
+        m_tentacleExtrude->unmapVBO();
+
+    for (size_t i = 0; i < m_shadowLights.size() && i < m_shadowMaps.size(); ++i)
+    {
+        NodeType type = m_shadowLights[i]->getType();
+        QV_ASSERT(NT_SPOTLIGHT == type || NT_PROJECTIVELIGHT == type);
+        if (type == NT_SPOTLIGHT)
+            drawSpotLightShadowMap(device, m_shadowMaps[i], m_shadowLights[i], 2);
+        else if (type == NT_PROJECTIVELIGHT)
+            drawProjectiveLightShadowMap(device, m_shadowMaps[i], m_shadowLights[i], 2);
+    }
+
+    Reference<BlitEngine>& blitEngine = getBlitEngine();
+    if (blitEngine != nullptr && m_gammaEnvelope != nullptr)
+        blitEngine->setGammaFactor(m_gammaEnvelope->evaluate(time));
+    setAccumulationClearColor(Vector4<float>(0.0f, 0.0f, 0.0f, 0.0f));
+    DeferredScene::onDraw(device, time, delta);
+}

@@ -1,0 +1,285 @@
+// The scene construction of the gun: the LightWave scene, the post-processing
+// chain, the parameter file, and the scene graph of the tunnel, the statues,
+// the sentinel with its lights and the tentacle tubes, with the work-item chains.
+#include "thegun.h"
+
+#include "blitengine.h"
+#include "datapaths.h"
+#include "internal/shadowcasterop.h"
+#include "internal/workitems.h"
+#include "lightwavesceneloader.h"
+#include "shapeextrude.h"
+
+#include "core/gzstream.h"
+#include "core/logger.h"
+#include "rend/framebuffer.h"
+#include "rend/framebufferregistry.h"
+#include "rend/mesh.h"
+#include "rend/meshregistry.h"
+#include "rend/programregistry.h"
+#include "rend/samplerset.h"
+#include "rend/vertexarrayobject.h"
+#include "scenegraph/camera.h"
+#include "scenegraph/group.h"
+#include "scenegraph/lights.h"
+#include "scenegraph/model.h"
+#include "scenegraph/nodeutils.h"
+#include "scenegraph/scene.h"
+#include "scenegraph/statenodes.h"
+
+#include <string>
+
+namespace
+{
+// The three-sampler material of "deferred/geometry_dot3": name-diffuse, name-specular, name-dot3.
+Reference<Node> createMaterial(const Reference<Program>& program, const std::string& name, unsigned passMask)
+{
+    SamplerSetBuilder builder;
+    builder.setProgram(program);
+    builder.mapSampler("diffuse", (name + "-diffuse").c_str());
+    builder.mapSampler("specular", (name + "-specular").c_str());
+    builder.mapSampler("bump", (name + "-dot3").c_str());
+    Reference<Node> node(new SamplerSetNode(builder.getSamplerSet()));
+    node->setPassMask(passMask);
+    return node;
+}
+
+Reference<Node> createSubModel(const Reference<Mesh>& mesh, int bin, unsigned passMask)
+{
+    Reference<Node> node(new SubModel(mesh->getIndexBins()[bin]));
+    node->setPassMask(passMask);
+    return node;
+}
+
+Reference<Node> createModel(const Reference<Program>& program, const Reference<Mesh>& mesh, unsigned passMask)
+{
+    VertexArrayObjectBuilder builder;
+    builder.setProgram(program);
+    Reference<Node> node(new VAOModel(builder.buildVertexArrayObject(mesh)));
+    node->setPassMask(passMask);
+    return node;
+}
+
+// A registered mesh with at least minimumBins bins; null with a log line otherwise.
+Reference<Mesh> findMesh(const char* name, int minimumBins)
+{
+    Reference<Mesh> mesh = MeshRegistry::get(name);
+    if (!mesh)
+        Logger::getInstance()->logf("TheGun::createScene() unable to find mesh: %s", name);
+    else if (mesh->getIndexBinCount() < minimumBins)
+    {
+        Logger::getInstance()->logf("TheGun::createScene() mesh %s has %d index bins, needs %d", name,
+                                    mesh->getIndexBinCount(), minimumBins);
+        mesh = nullptr;
+    }
+    return mesh;
+}
+
+const char* const TUNNEL_MATERIALS[] = {"aztec7", "aztec11", "stone2", "stone2", "aztec17", "aztec19", "aztec25",
+                                        "aztec25", nullptr};
+const int TUNNEL_BINS = 8;
+const char* const STATUE_ITEM_NAME = "tarsen-statues.lwo";
+}
+
+bool TheGun::createPostProcessing()
+{
+    Reference<Framebuffer>& backbuffer = FramebufferRegistry::get("backbuffer");
+    if (!backbuffer)
+    {
+        Logger::getInstance()->log("TheGun::createScene() unable to find framebuffer: backbuffer");
+        return false;
+    }
+    Reference<BlitEngine> blitEngine(new BlitEngine());
+    if (!blitEngine->initiate(true, true, false, backbuffer->getWidth(), backbuffer->getHeight(), "intro_gradient"))
+        return false;
+    blitEngine->setPasses(PPT_BLUR, 4);
+    blitEngine->setGamma(2.2f);
+    setBlitEngine(blitEngine);
+    return true;
+}
+
+bool TheGun::readParameterFile()
+{
+    std::string path = getDataPath("thegun.dat");
+    gzifstream stream(path.c_str(), std::ios::in | std::ios::binary);
+    if (stream.fail() || !stream.is_open())
+    {
+        Logger::getInstance()->logf("TheGun::createScene() unable to open %s", path.c_str());
+        return false;
+    }
+    bool ok = readFromStream(stream);
+    stream.close();
+    if (!ok)
+        Logger::getInstance()->logf("TheGun::createScene() unable to read %s", path.c_str());
+    return ok;
+}
+
+void TheGun::createTunnel(Reference<Node>& programNode, const Reference<Program>& program)
+{
+    Reference<Mesh> tunnel = findMesh("tunnel", TUNNEL_BINS);
+    if (!tunnel)
+        return;
+    Reference<Node> tunnelModel = createModel(program, tunnel, 0);
+    NodeConnector::insertChild(programNode, tunnelModel);
+    for (int i = 0; TUNNEL_MATERIALS[i] != nullptr; ++i)
+    {
+        Reference<Node> material = createMaterial(program, TUNNEL_MATERIALS[i], 0);
+        NodeConnector::insertChildSibling(tunnelModel, material, true);
+        NodeConnector::insertChild(material, createSubModel(tunnel, i, 0));
+    }
+}
+
+void TheGun::createStatues(LightwaveSceneLoader& loader, Reference<Node>& programNode, const Reference<Program>& program)
+{
+    Reference<Mesh> statues = findMesh("statues", 1);
+    if (!statues)
+        return;
+    Reference<Node> statuesModel = createModel(program, statues, 2);
+    NodeConnector::insertChildSibling(programNode, statuesModel, true);
+    Reference<Node> material = createMaterial(program, "stone2", 2);
+    NodeConnector::insertChild(statuesModel, material);
+
+    const std::vector<LightwaveSceneLoader::Node>& items = loader.getNodes();
+    int count = 0;
+    for (int index = loader.findNodeByName(STATUE_ITEM_NAME, 0); count < STATUE_COUNT && index != -1;
+         index = loader.findNodeByName(STATUE_ITEM_NAME, unsigned(index + 1)))
+    {
+        const LightwaveSceneLoader::Node& record = items[index];
+        ++count;
+        // A layer the mesh has no bin for would draw outside its indices.
+        if (record.layer < 1 || record.layer > statues->getIndexBinCount())
+        {
+            Logger::getInstance()->logf("TheGun::createScene() statue %d uses layer %d of a mesh of %d bins", index,
+                                        record.layer, statues->getIndexBinCount());
+            continue;
+        }
+        Reference<Node> statue = createSubModel(statues, record.layer - 1, 2);
+        NodeConnector::insertChildSibling(material, statue, true);
+        loader.setupNodeTransformControllers(statue, record, false);
+        m_statues.push_back(statue);
+    }
+}
+
+Reference<Node> TheGun::createSentinel(LightwaveSceneLoader& loader, Reference<Node>& programNode,
+                                       const Reference<Program>& program)
+{
+    const LightwaveSceneLoader::Node& item = loader.getNodes()[SENTINEL_ITEM];
+    Reference<Mesh> sentinel = findMesh("sentinel", 1);
+    Reference<Node> body;
+    if (sentinel != nullptr)
+    {
+        Reference<Node> model = createModel(program, sentinel, 2);
+        NodeConnector::insertChildSibling(programNode, model, true);
+        Reference<Node> material = createMaterial(program, "sentinel", 2);
+        NodeConnector::insertChild(model, material);
+        body = createSubModel(sentinel, 0, 2);
+        NodeConnector::insertChild(material, body);
+    }
+    else
+    {
+        // Without its mesh the sentinel is an invisible group that still
+        // carries its lights through the scene.
+        body = new Group();
+        body->setPassMask(2);
+        NodeConnector::insertChildSibling(programNode, body, true);
+    }
+    loader.setupNodeTransformControllers(body, item, true);
+    return body;
+}
+
+bool TheGun::createTentacleTubes(Reference<Node>& programNode, const Reference<Program>& program)
+{
+    Reference<Mesh> mesh(m_tentacleExtrude->create(true, true, false));
+    if (!mesh)
+    {
+        Logger::getInstance()->log("TheGun::createScene() unable to sweep the tentacles");
+        return false;
+    }
+    Reference<Node> model = createModel(program, mesh, 2);
+    NodeConnector::insertChildSibling(programNode, model, true);
+    Reference<Node> material = createMaterial(program, "tentacle", 2);
+    NodeConnector::insertChild(model, material);
+    NodeConnector::insertChild(material, createSubModel(mesh, 0, 2));
+    return true;
+}
+
+bool TheGun::createSceneGraph(LightwaveSceneLoader& loader, Reference<Node>& root)
+{
+    // Cameras; the first one holds time 0 until the first update.
+    loader.loadCameras(root, m_cameras, 45.0f, 0.25f, 512.0f, nullptr);
+    if (m_cameras.empty())
+    {
+        Logger::getInstance()->log("TheGun::createScene() the scene holds no camera");
+        return false;
+    }
+    setCamera(m_cameras[0]);
+    if (Camera* camera = getCamera())
+    {
+        camera->update(0.0f);
+        setPreviousViewMatrix(camera->getViewMatrix());
+    }
+
+    Reference<Node> ambient(new AmbientLight(Vector3<float>(1.0f, 1.0f, 1.0f), 0.025f));
+    NodeConnector::insertSibling(root, ambient, false);
+
+    ShadowCasterOp shadowCasters(&m_shadowLights, &m_shadowMaps);
+    loader.loadLights(root, true, &shadowCasters, nullptr);
+    if (!shadowCasters.isComplete())
+        return false;
+
+    Reference<Program> program = ProgramRegistry::get("deferred/geometry_dot3");
+    if (!program)
+    {
+        Logger::getInstance()->log("TheGun::createScene() unable to find program: deferred/geometry_dot3");
+        return false;
+    }
+    Reference<Node> programNode(new ProgramNode(program, false));
+    programNode->setPassMask(2);
+    NodeConnector::insertChild(root, programNode);
+
+    createTunnel(programNode, program);
+    createStatues(loader, programNode, program);
+    Reference<Node> sentinelBody = createSentinel(loader, programNode, program);
+    setupMeshLights(sentinelBody);
+    setupIntersectors(loader);
+    if (!setupTentacles(loader, loader.getNodes()[SENTINEL_ITEM]) || !createTentacleTubes(programNode, program))
+        return false;
+    return setupParticleLights();
+}
+
+Reference<Scene> TheGun::createScene()
+{
+    LightwaveSceneLoader loader(140.0f);
+    std::string scenePath = getScenePath("thegun.lwz");
+    if (!loader.open(scenePath))
+    {
+        Logger::getInstance()->logf("TheGun::createScene() unable to open %s", scenePath.c_str());
+        return Reference<Scene>();
+    }
+    if (!createPostProcessing() || !readParameterFile())
+        return Reference<Scene>();
+    if (int(loader.getNodes().size()) <= SENTINEL_ITEM)
+    {
+        Logger::getInstance()->logf("TheGun::createScene() %s has no sentinel (record %d)", scenePath.c_str(),
+                                    SENTINEL_ITEM);
+        return Reference<Scene>();
+    }
+
+    Reference<Node> root(new Group());
+    root->setPassMask(unsigned(-1));
+    if (!createSceneGraph(loader, root))
+    {
+        // Children and parents link to each other: take the tree apart.
+        releaseNodeTree(root);
+        return Reference<Scene>();
+    }
+
+    Reference<Scene> scene(new Scene());
+    scene->setRoot(root);
+    scene->cacheTransforms();
+
+    m_workItems[0] = new SceneWorkItem(scene);
+    m_workItems[1] = new TentacleSystemWorkItem(m_tentacleSprings, &m_tentacleAnchors);
+    m_workItems[1]->setNextInChain(new ShapeExtrudeWorkItem(m_tentacleExtrude));
+    return scene;
+}
