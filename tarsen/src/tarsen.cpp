@@ -2,6 +2,7 @@
 
 #include "gradienttextures.h"
 #include "intro/intro.h"
+#include "thefight/thefight.h"
 #include "partmanager.h"
 #include "settingsdialog.h"
 #include "tarsenproperties.h"
@@ -55,5 +56,6 @@ bool Tarsen::onContentLoaded()
 bool Tarsen::createParts()
 {
     PartManager::attachNamedPart("Intro", Reference<Part>(new Intro()), 0.0f, 132.0f);
+    PartManager::attachNamedPart("TheFight", Reference<Part>(new TheFight()), 438.0f, 591.0f);
     return true;
 }

@@ -34,7 +34,9 @@ start_and_answer() {
     return
   fi
   xdotool windowfocus --sync "$dialog" key "$key"
-  if ! timeout 300 tail --pid="$pid" -f /dev/null; then
+  # The song runs 591 beats (4:13) before the last part ends; a loaded
+  # machine draws it more slowly.
+  if ! timeout 600 tail --pid="$pid" -f /dev/null; then
     fail "$key: the program did not end on its own"
     kill -TERM "$pid" 2>/dev/null
     sleep 5
@@ -71,6 +73,12 @@ expect_in_order "Create OpenGL context for version 3.3" \
   "[initiate]" "	[content]" "	[unused]" \
   "[terminate]" "Application has quit"
 grep -q "onInitiate failed" log.txt && fail "Run: start-up failed"
+# Every part initiates, and playing through them records no failed assertion
+# (logged as "file : function +line") and no OpenGL error.
+grep -q "Unable to initiate" log.txt && fail "Run: $(grep -m 1 "Unable to initiate" log.txt)"
+grep -q -E " : [A-Za-z_:~]+ \+[0-9]+$" log.txt && fail "Run: assertion or error: $(grep -m 1 -A 1 -E " : [A-Za-z_:~]+ \+[0-9]+$" log.txt)"
+grep -q -E " : GL_(INVALID|OUT_OF_MEMORY|STACK|FRAMEBUFFER_INCOMPLETE)|UNKNOWN GL ERROR" log.txt &&
+  fail "Run: OpenGL error: $(grep -m 1 -E " : GL_(INVALID|OUT_OF_MEMORY|STACK|FRAMEBUFFER_INCOMPLETE)|UNKNOWN GL ERROR" log.txt)"
 
 start_and_answer Escape
 [ "$EXIT_CODE" -eq 0 ] || fail "Cancel: exit code $EXIT_CODE"

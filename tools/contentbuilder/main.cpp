@@ -7,6 +7,7 @@
 #include "productionart.h"
 #include "sharedmaterials/sharedmaterials.h"
 #include "song/songbuilder.h"
+#include "thefight/thefightcontent.h"
 
 #include <cstdio>
 #include <string>
@@ -31,5 +32,6 @@ int main(int argc, char** argv)
     ok = buildSharedMaterials(data) && ok;
     ok = buildPostTextures(data) && ok;
     ok = buildFighterContent(data) && ok;
+    ok = buildTheFightContent(data) && ok;
     return ok ? 0 : 1;
 }
