@@ -219,7 +219,7 @@ LightwaveItem makeLight(const char* name, int type, const V3& colour, float inte
 // A fire light: hot orange, flickering, brightest while the tubes burn.
 LightwaveItem makeFireLight(const char* name, const V3& position, float from, float to, unsigned seed)
 {
-    LightwaveItem item = makeLight(name, LLT_POINT, V3(1.0f, 0.45f, 0.12f), 1.0f, 9.0f, position);
+    LightwaveItem item = makeLight(name, LLT_POINT, V3(1.0f, 0.45f, 0.12f), 1.0f, 7.0f, position);
     RandomGenerator rng(seed);
     LightwaveEnvelope flicker;
     flicker.key(seconds(PART_START), 0.0f, LST_LINEAR);
@@ -274,9 +274,9 @@ LightwaveScene buildTheFightScene()
     // 25..32 the other cameras, in cut order.
     scene.add(makeCamera("CameraCircle", {456.0f, 470.0f, V3(-1.0f, 1.6f, 7.5f), V3(-9.0f, 2.4f, 5.5f),
                                           V3(-4.5f, 2.6f, 0.0f), V3(-3.0f, 2.5f, 0.0f)}));
-    scene.add(makeCamera("CameraSide", {470.0f, 482.0f, V3(0.0f, 3.0f, 9.0f), V3(0.0f, 2.6f, 8.0f),
+    scene.add(makeCamera("CameraSide", {470.0f, 482.0f, V3(-1.0f, 2.8f, 5.9f), V3(1.0f, 2.4f, 5.6f),
                                         V3(0.0f, 2.4f, 0.0f), V3(0.0f, 2.2f, 0.0f)}));
-    scene.add(makeCamera("CameraFire", {482.0f, 497.0f, V3(-2.0f, 5.5f, 9.0f), V3(2.0f, 4.5f, 8.5f),
+    scene.add(makeCamera("CameraFire", {482.0f, 497.0f, V3(-2.5f, 5.5f, 5.9f), V3(2.5f, 4.8f, 5.7f),
                                         V3(0.5f, 1.5f, 0.0f), V3(-0.5f, 1.2f, 0.0f)}));
     scene.add(makeCamera("CameraHit", {497.0f, 512.0f, V3(10.0f, 2.5f, 6.0f), V3(11.0f, 3.0f, -5.0f),
                                        V3(3.0f, 2.0f, 0.0f), V3(2.0f, 1.8f, 0.0f)}));
@@ -300,10 +300,10 @@ LightwaveScene buildTheFightScene()
         key.shadowType = 1;
         scene.add(key);
     }
-    scene.add(makeLight("AisleNorth", LLT_POINT, V3(0.95f, 0.85f, 0.7f), 0.9f, 16.0f, V3(-9.0f, 5.5f, 7.5f)));
-    scene.add(makeLight("AisleSouth", LLT_POINT, V3(0.95f, 0.85f, 0.7f), 0.9f, 16.0f, V3(9.0f, 5.5f, -7.5f)));
-    scene.add(makeLight("GreetingsLight", LLT_POINT, V3(1.0f, 0.88f, 0.7f), 1.2f, 11.0f, V3(-15.5f, 5.0f, 0.0f)));
-    scene.add(makeLight("CreditsLight", LLT_POINT, V3(1.0f, 0.88f, 0.7f), 1.2f, 11.0f, V3(15.5f, 5.0f, 0.0f)));
+    scene.add(makeLight("AisleNorth", LLT_POINT, V3(0.95f, 0.85f, 0.7f), 0.9f, 12.0f, V3(-9.0f, 5.5f, 7.5f)));
+    scene.add(makeLight("AisleSouth", LLT_POINT, V3(0.95f, 0.85f, 0.7f), 0.9f, 12.0f, V3(9.0f, 5.5f, -7.5f)));
+    scene.add(makeLight("GreetingsLight", LLT_POINT, V3(1.0f, 0.88f, 0.7f), 1.2f, 9.0f, V3(-15.5f, 5.0f, 0.0f)));
+    scene.add(makeLight("CreditsLight", LLT_POINT, V3(1.0f, 0.88f, 0.7f), 1.2f, 9.0f, V3(15.5f, 5.0f, 0.0f)));
     scene.add(makeFireLight("FireWest", V3(-3.0f, 1.8f, 1.0f), 491.0f, 518.0f, 0x51u));
     scene.add(makeFireLight("FireEast", V3(3.0f, 1.8f, -1.0f), 483.0f, 512.0f, 0x52u));
 
