@@ -2,13 +2,14 @@
 
 #include "gradienttextures.h"
 #include "intro/intro.h"
-#include "preparetofight/preparetofight.h"
 #include "partmanager.h"
+#include "preparetofight/preparetofight.h"
 #include "settingsdialog.h"
-#include "theskies/theskies.h"
 #include "tarsenproperties.h"
+#include "thefight/thefight.h"
 #include "thegun/thegun.h"
 #include "thesentinel/thesentinel.h"
+#include "theskies/theskies.h"
 #include "threadpool.h"
 #include "workerthreads.h"
 
@@ -63,5 +64,6 @@ bool Tarsen::createParts()
     PartManager::attachNamedPart("TheSkies", Reference<Part>(new TheSkies()), 244.0f, 292.0f);
     PartManager::attachNamedPart("TheSentinel", Reference<Part>(new TheSentinel()), 292.0f, 360.0f);
     PartManager::attachNamedPart("TheGun", Reference<Part>(new TheGun()), 360.0f, 438.0f);
+    PartManager::attachNamedPart("TheFight", Reference<Part>(new TheFight()), 438.0f, 591.0f);
     return true;
 }

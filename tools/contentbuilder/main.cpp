@@ -11,6 +11,7 @@
 #include "song/songbuilder.h"
 #include "theskies/theskiescontent.h"
 #include "thegun/theguncontent.h"
+#include "thefight/thefightcontent.h"
 
 #include <cstdio>
 #include <string>
@@ -39,5 +40,6 @@ int main(int argc, char** argv)
     ok = buildPrepareToFightContent(data) && ok;
     ok = buildTheSkiesContent(data) && ok;
     ok = buildTheGunContent(data) && ok;
+    ok = buildTheFightContent(data) && ok;
     return ok ? 0 : 1;
 }

@@ -5,7 +5,7 @@
 // One step of a particle: a constant force, a pull towards six spheres
 // (centre xyz, radius squared in w; w = 0 switches a sphere off) that keeps
 // particles out of them, and a floor at y = 0 that takes "floorDamping" of
-// the speed on each bounce.
+// the speed on each bounce. A little air drag lets the flow settle.
 
 layout(location = 0) in vec4 POSITION;
 layout(location = 1) in vec4 NORMAL;
@@ -33,6 +33,8 @@ void main()
         float d2 = max(dot(toCentre, toCentre), 1.0e-4);
         v += toCentre * inversesqrt(d2) * (attractForce * dt / max(d2, spheres[i].w));
     }
+    // Air drag: a flow that is left alone comes to rest.
+    v *= 1.0 - min(dt * 0.6, 1.0);
     p += v * dt;
     for (int i = 0; i < 6; ++i)
     {
@@ -50,7 +52,7 @@ void main()
     if (p.y < 0.0)
     {
         p.y = 0.0;
-        v = vec3(v.x, -v.y, v.z) * floorDamping;
+        v = vec3(v.x * (1.0 - floorDamping * 0.5), -v.y * floorDamping, v.z * (1.0 - floorDamping * 0.5));
     }
     stepPosition = vec4(p, POSITION.w + dt);
     stepVelocity = vec4(v, NORMAL.w);
