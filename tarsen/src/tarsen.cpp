@@ -2,6 +2,7 @@
 
 #include "gradienttextures.h"
 #include "intro/intro.h"
+#include "overlay/overlay.h"
 #include "partmanager.h"
 #include "settingsdialog.h"
 #include "tarsenproperties.h"
@@ -10,6 +11,8 @@
 
 #include "app/applicationproperties.h"
 #include "core/processor.h"
+
+#include <vector>
 
 Tarsen::Tarsen()
 {
@@ -55,5 +58,12 @@ bool Tarsen::onContentLoaded()
 bool Tarsen::createParts()
 {
     PartManager::attachNamedPart("Intro", Reference<Part>(new Intro()), 0.0f, 132.0f);
+
+    // The title cards, drawn over the scene parts, so attached after them.
+    std::vector<OverlayImage> overlayImages;
+    overlayImages.push_back(OverlayImage("fuckings", 424.0f, 438.0f, 0.1f, 0.5f));
+    overlayImages.push_back(OverlayImage("tarsen", 566.0f, 591.0f, 0.1f, 0.5f));
+    PartManager::attachNamedPart("Overlay(overlayImages)", Reference<Part>(new Overlay(overlayImages)), 424.0f,
+                                 591.0f);
     return true;
 }
