@@ -122,9 +122,9 @@ expect_in_order() {
 # expect_clean_log WHAT: no assertion, no OpenGL error, no failed start-up.
 expect_clean_log() {
   local what=$1 bad
-  # An assertion's record is "<file> : <function> +<line>"; an OpenGL error
-  # names its code after " : GL_".
-  bad=$(grep -n -E ' : [^ ].* \+[0-9]+$| : GL_[A-Z_]+|UNKNOWN (GL|FRAMEBUFFER) ERROR|onInitiate failed|Unable to ' log.txt |
+  # An assertion's record is "<file> : <function> +<line>"; OpenGL, shader and
+  # sound errors are "<file> <function>  +<line> : <text>".
+  bad=$(grep -n -E ' : [^ ].* \+[0-9]+$|  \+[0-9]+ : | : GL_[A-Z_]+|UNKNOWN (GL|FRAMEBUFFER) ERROR|onInitiate failed|Unable to ' log.txt |
     head -n 10)
   [ -z "$bad" ] || fail "$what: the log reports faults:
 $bad"
