@@ -49,6 +49,11 @@ bool PartManager::update(Reference<Device>& device, float beat, float delta)
     {
         if (it->m_start <= beat && beat < it->m_stop)
         {
+            if (!it->m_started)
+            {
+                it->m_started = true;
+                Logger::getInstance()->logf("Part %s started at beat %.2f", it->m_name.c_str(), beat);
+            }
             it->m_part->onUpdate(beat, delta);
             it->m_part->onDraw(device, beat, delta);
             ++active;
@@ -67,4 +72,9 @@ void PartManager::terminate()
         it->m_part = nullptr;
     }
     timeline().clear();
+}
+
+const std::vector<PartManager::TimedPart>& PartManager::getTimedParts()
+{
+    return timeline();
 }

@@ -4,6 +4,7 @@
 #include "part.h"
 
 #include <string>
+#include <vector>
 
 class Device;
 
@@ -15,7 +16,7 @@ public:
     struct TimedPart
     {
         TimedPart(const std::string& name, float start, float stop, const Reference<Part>& part)
-            : m_part(part), m_start(start), m_stop(stop), m_name(name)
+            : m_part(part), m_start(start), m_stop(stop), m_name(name), m_started(false)
         {
         }
 
@@ -23,14 +24,19 @@ public:
         float m_start;
         float m_stop;
         std::string m_name;
+        // Set at the first frame the part runs, which the log records.
+        bool m_started;
     };
 
     static void attachNamedPart(const char* name, Reference<Part> part, float start, float stop);
     // Initiates every part in attach order; stops at the first failure.
     static bool initiate();
     // Updates and draws every part whose interval holds the beat. True when one
-    // ran, and for a negative beat.
+    // ran, and for a negative beat. A part's first frame is logged as
+    // "Part <name> started at beat <beat>".
     static bool update(Reference<Device>& device, float beat, float delta);
     // Terminates and releases every part, then empties the timeline.
     static void terminate();
+    // The entries in attach order, for reading.
+    static const std::vector<TimedPart>& getTimedParts();
 };

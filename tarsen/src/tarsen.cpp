@@ -2,6 +2,7 @@
 
 #include "gradienttextures.h"
 #include "intro/intro.h"
+#include "overlay/overlay.h"
 #include "partmanager.h"
 #include "preparetofight/preparetofight.h"
 #include "settingsdialog.h"
@@ -15,6 +16,8 @@
 
 #include "app/applicationproperties.h"
 #include "core/processor.h"
+
+#include <vector>
 
 Tarsen::Tarsen()
 {
@@ -65,5 +68,12 @@ bool Tarsen::createParts()
     PartManager::attachNamedPart("TheSentinel", Reference<Part>(new TheSentinel()), 292.0f, 360.0f);
     PartManager::attachNamedPart("TheGun", Reference<Part>(new TheGun()), 360.0f, 438.0f);
     PartManager::attachNamedPart("TheFight", Reference<Part>(new TheFight()), 438.0f, 591.0f);
+
+    // The title cards, drawn over the scene parts, so attached after them.
+    std::vector<OverlayImage> overlayImages;
+    overlayImages.push_back(OverlayImage("fuckings", 424.0f, 438.0f, 0.1f, 0.5f));
+    overlayImages.push_back(OverlayImage("tarsen", 566.0f, 591.0f, 0.1f, 0.5f));
+    PartManager::attachNamedPart("Overlay(overlayImages)", Reference<Part>(new Overlay(overlayImages)), 424.0f,
+                                 591.0f);
     return true;
 }

@@ -170,7 +170,12 @@ TEST_F(DemoApplicationTest, StartsUpInOrderRunsTheTimelineAndTakesEverythingDown
     ASSERT_TRUE(run(setup)) << m_log;
     std::vector<std::string> lines = outline();
     std::vector<std::string> expected = {"[initiate]", "\t[content]", "\t[content]", "\t[unused]", "\t[unused]",
-                                         "[initiate]", "Post QUIT message", "[terminate]", "[terminate]"};
+                                         "[initiate]", "Part Journal started at beat",
+                                         "Post QUIT message", "[terminate]", "[terminate]"};
+    // The beat of the part's first frame depends on the machine's speed.
+    for (std::string& line : lines)
+        if (line.find("Part Journal started at beat ") == 0)
+            line = "Part Journal started at beat";
     lines.erase(std::remove_if(lines.begin(), lines.end(),
                                [](const std::string& l) {
                                    return l.find("AMD driver test") != std::string::npos ||

@@ -130,6 +130,23 @@ TEST_F(PartManagerTest, OverlappingPartsRunInAttachOrderEachUpdatedRightBeforeIt
     EXPECT_EQ((std::vector<std::string>{"overlay update 430 0.016", "overlay draw 430"}), take());
 }
 
+TEST_F(PartManagerTest, EachPartsFirstFrameIsLoggedOnceWithItsBeat)
+{
+    PartManager::attachNamedPart("Intro", part("intro"), 0.0f, 132.0f);
+    PartManager::attachNamedPart("PrepareToFight", part("ptf"), 132.0f, 244.0f);
+    PartManager::attachNamedPart("Late", part("late"), 1000.0f, 1001.0f);
+    ASSERT_TRUE(PartManager::initiate());
+    const float beats[] = {-0.5f, 0.25f, 1.0f, 131.9f, 132.5f, 133.0f, 244.0f};
+    for (float beat : beats)
+        PartManager::update(m_device, beat, 0.1f);
+    EXPECT_EQ("Part Intro started at beat 0.25\nPart PrepareToFight started at beat 132.50\n", log());
+    const std::vector<PartManager::TimedPart>& parts = PartManager::getTimedParts();
+    ASSERT_EQ(3u, parts.size());
+    EXPECT_TRUE(parts[0].m_started);
+    EXPECT_TRUE(parts[1].m_started);
+    EXPECT_FALSE(parts[2].m_started);
+}
+
 TEST_F(PartManagerTest, APartNeverReachedIsInitiatedAndTerminatedButNeverRun)
 {
     PartManager::attachNamedPart("A", part("a"), 0.0f, 10.0f);

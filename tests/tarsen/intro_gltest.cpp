@@ -219,6 +219,46 @@ TEST_F(IntroTest, FourBeatsRenderWarmDistinctFrames)
     EXPECT_FALSE(logContains("Assertion")) << logText();
 }
 
+// The share of pixels that burn hot and warm: near-white with red over blue.
+float hotShare(const std::vector<float>& pixels)
+{
+    size_t hot = 0, n = pixels.size() / 4;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float* p = &pixels[i * 4];
+        if (p[0] > 0.95f && p[1] > 0.75f && p[0] > p[2] * 1.2f)
+            ++hot;
+    }
+    return float(hot) / float(n);
+}
+
+TEST_F(IntroTest, OutlineLettersGlowHotWhileTheyAreDrawn)
+{
+    ASSERT_TRUE(initiateIntro()) << logText();
+    ASSERT_EQ(9u, m_intro->getOutlinePaths().size());
+    struct Case
+    {
+        float beat;
+        bool letters;
+    };
+    const Case cases[] = {{46.0f, false}, {72.0f, true}};
+    float shares[2] = {0.0f, 0.0f};
+    for (const Case& c : cases)
+    {
+        drawFrame(c.beat - 0.2f);
+        drawFrame(c.beat);
+        int enabled = 0;
+        for (const Reference<Node>& path : m_intro->getOutlinePaths())
+            enabled += path->isEnabled() ? 1 : 0;
+        EXPECT_EQ(c.letters, enabled > 0) << c.beat;
+        shares[&c - cases] = hotShare(m_pixels);
+    }
+    // The letters' own light, not the lamps, makes the hot pixels.
+    EXPECT_GT(shares[1], 0.01f) << shares[0] << " " << shares[1];
+    EXPECT_GT(shares[1], shares[0] * 4.0f) << shares[0] << " " << shares[1];
+    EXPECT_EQ(0, testsupport::drainGLErrors());
+}
+
 TEST_F(IntroTest, SweptMeshesAndParticlesFollowTheScene)
 {
     ASSERT_TRUE(initiateIntro()) << logText();

@@ -300,7 +300,7 @@ TEST(IntroContentListTest, EveryNameThePartLooksUpIsRegisteredAndItsFilesExist)
     };
     for (const char* program : {"terrain/geometry", "terrain/cubed", "terrain/aeroplane", "terrain/decal",
                                 "terrain/dome", "terrain/particle", "deferred/geometry_dot3", "deferred/decals",
-                                "vegetation/shrubs", "sentinel/particle"})
+                                "vegetation/shrubs", "sentinel/particle", "forward/emissive"})
     {
         EXPECT_TRUE(registered("program", program)) << program;
         EXPECT_FALSE(testsupport::readFile(DATA + "/shaders/" + program + ".vert").empty()) << program;

@@ -229,6 +229,7 @@ void Intro::onDrawForward(Reference<Device>& device, const Matrix4<float>& viewM
     if (isBlasterWindow(time) && m_blasterParticles != nullptr)
         drawParticles(device, viewMatrix, m_blasterProgram, m_blasterVertexArray, m_blasterSamplers,
                       m_blasterParticles->getCount(), time);
+    drawOutlineGlow(device, viewMatrix, time);
     if (m_starParticles != nullptr)
         drawParticles(device, viewMatrix, m_starProgram, m_starVertexArray, m_starSamplers, m_starParticles->getCount(),
                       time * 0.25f);

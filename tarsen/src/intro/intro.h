@@ -93,6 +93,8 @@ public:
     bool setupStars();
 
     Reference<ShapeExtrude>& getOutlineExtrude() { return m_outlineExtrude; }
+    // The outline letters' paths, whose glow is drawn while they are enabled.
+    const std::vector<Reference<Node>>& getOutlinePaths() const { return m_outlinePaths; }
     Reference<ShapeExtrude>& getPipeExtrude() { return m_pipeExtrude; }
     const std::vector<ParticleBlaster>& getParticleBlasters() const { return m_particleBlasters; }
     Reference<ParticleSystem>& getBlasterParticles() { return m_blasterParticles; }
@@ -120,6 +122,9 @@ private:
     bool createLitGeometry(LightwaveSceneLoader& loader, Reference<Node>& ambient, Reference<Node>& litProgram);
     void createDecals(Reference<Node>& after);
     bool createBlasterDrawing();
+    // The outline letters' glow: their paths drawn again, self-lit, over the lit picture.
+    bool setupOutlineGlow(const Reference<Mesh>& mesh, const std::vector<Reference<Node>>& paths);
+    void drawOutlineGlow(Reference<Device>& device, const Matrix4<float>& viewMatrix, float time);
     void drawParticles(Reference<Device>& device, const Matrix4<float>& viewMatrix, const Reference<Program>& program,
                        const Reference<VertexArrayObject>& vertexArray, const Reference<SamplerSet>& samplers,
                        int count, float time);
@@ -133,6 +138,10 @@ private:
     std::vector<Reference<Framebuffer>> m_shadowMaps;
     Reference<ShapeExtrude> m_outlineExtrude;
     Reference<ShapeExtrude> m_pipeExtrude;
+    Reference<Program> m_outlineGlowProgram;
+    Reference<VertexArrayObject> m_outlineGlowVertexArray;
+    Reference<SamplerSet> m_outlineGlowSamplers;
+    std::vector<Reference<Node>> m_outlinePaths;
     Reference<ParticleSystem> m_blasterParticles;
     std::vector<ParticleBlaster> m_particleBlasters;
     Reference<Program> m_blasterProgram;

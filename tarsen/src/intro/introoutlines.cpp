@@ -1,6 +1,7 @@
-// The intro's swept meshes: the outline letters, read from an outline file
-// and swept along the animated paths of nine scene items, and the pipes that
-// grow along the "ExtrudePipe" items with their falling branches and sparks.
+// The intro's swept meshes: the outline letters, read from an outline file,
+// swept along the animated paths of nine scene items and glowing over the lit
+// picture, and the pipes that grow along the "ExtrudePipe" items with their
+// falling branches and sparks.
 #include "intro.h"
 
 #include "envelopecontrollers.h"
@@ -13,9 +14,15 @@
 #include "math/envelopekey.h"
 #include "math/randomgenerator.h"
 #include "math/vector2.h"
+#include "rend/device.h"
 #include "rend/mesh.h"
+#include "rend/programregistry.h"
+#include "rend/samplerset.h"
+#include "rend/vertexarrayobject.h"
+#include "scenegraph/drawable.h"
 #include "scenegraph/lights.h"
 #include "scenegraph/node.h"
+#include "scenegraph/scene.h"
 
 #include <cmath>
 #include <cstdint>
@@ -32,6 +39,10 @@ const unsigned PIPE_SEGMENTS = 6;
 const int BRANCHES_PER_PIPE = 8;
 const int SPARKS_PER_BRANCH = 16;
 const int SPARKS_PER_PIPE = 8;
+// The letters burn a hot amber: above one in red and green, so that the glow
+// stage's bright pass takes them up.
+const float OUTLINE_EMISSION[4] = {1.0f, 0.6f, 0.26f, 2.4f};
+const char* const OUTLINE_GLOW_PROGRAM = "forward/emissive";
 
 float signOf(float x)
 {
@@ -180,6 +191,57 @@ bool Intro::setupOutlineExtrude(LightwaveSceneLoader& loader)
         m_outlineExtrude->attachExtrudeFunction(functor, start, stop);
     }
     return true;
+}
+
+bool Intro::setupOutlineGlow(const Reference<Mesh>& mesh, const std::vector<Reference<Node>>& paths)
+{
+    m_outlineGlowProgram = ProgramRegistry::get(OUTLINE_GLOW_PROGRAM);
+    if (!m_outlineGlowProgram)
+    {
+        Logger::getInstance()->logf("Intro::createScene() unable to find program %s", OUTLINE_GLOW_PROGRAM);
+        return false;
+    }
+    VertexArrayObjectBuilder vaos;
+    vaos.setProgram(m_outlineGlowProgram);
+    m_outlineGlowVertexArray = vaos.buildVertexArrayObject(mesh);
+    SamplerSetBuilder samplers;
+    samplers.setProgram(m_outlineGlowProgram);
+    samplers.mapSampler("depth", "backbuffer_depth");
+    m_outlineGlowSamplers = samplers.getSamplerSet();
+    m_outlinePaths = paths;
+    return m_outlineGlowVertexArray != nullptr && m_outlineGlowSamplers != nullptr;
+}
+
+void Intro::drawOutlineGlow(Reference<Device>& device, const Matrix4<float>& viewMatrix, float time)
+{
+    if (m_outlineGlowProgram == nullptr)
+        return;
+    // Only the paths their controllers left enabled this frame are shown.
+    bool any = false;
+    for (const Reference<Node>& path : m_outlinePaths)
+        any = any || path->isEnabled();
+    if (!any)
+        return;
+
+    Reference<Program> program = m_outlineGlowProgram;
+    device->setProgram(program);
+    program->setUniform2f("viewport", m_invWidth, m_invHeight);
+    program->setUniform4f("emission", OUTLINE_EMISSION[0], OUTLINE_EMISSION[1], OUTLINE_EMISSION[2],
+                          OUTLINE_EMISSION[3]);
+    program->setUniform1f("time", time);
+    Reference<SamplerSet> samplers = m_outlineGlowSamplers;
+    device->setSamplerSet(samplers);
+    Reference<VertexArrayObject> vertexArray = m_outlineGlowVertexArray;
+    device->setVertexArrayObject(vertexArray);
+    for (const Reference<Node>& path : m_outlinePaths)
+    {
+        if (!path->isEnabled())
+            continue;
+        loadModelViewMatrices(device, viewMatrix * path->getTransform().m_worldMatrix,
+                              program->getStandardUniformMask());
+        static_cast<Drawable*>(path.get())->onDraw(device, time);
+    }
+    device->setVertexArrayObject(Reference<VertexArrayObject>());
 }
 
 Reference<Mesh> Intro::setupPipeExtrude(LightwaveSceneLoader& loader, Reference<Node>& chainStart)

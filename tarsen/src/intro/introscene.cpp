@@ -255,7 +255,9 @@ bool Intro::createLitGeometry(LightwaveSceneLoader& loader, Reference<Node>& amb
     if (!setupOutlineExtrude(loader))
         return false;
     {
-        Reference<Node> material = createStoneMaterial(program, "cube");
+        // A dark body in the G-buffer: the letters' light is their own glow.
+        Reference<Node> material =
+            createMaterial(program, {{"diffuse", "black"}, {"specular", "black"}, {"bump", "simple-dot3"}});
         NodeConnector::insertChildSibling(litProgram, material, true);
         Reference<Mesh> mesh(m_outlineExtrude->create(false, true, true));
         if (!mesh)
@@ -265,13 +267,17 @@ bool Intro::createLitGeometry(LightwaveSceneLoader& loader, Reference<Node>& amb
         }
         Reference<Node> model = createModel(vaos, mesh);
         NodeConnector::insertChildSibling(material, model, true);
+        std::vector<Reference<Node>> paths;
         for (int i = 0; i < mesh->getIndexBinCount(); ++i)
         {
             float start = m_outlineExtrude->getStartStop(i).first;
             Reference<Node> path = createSubModel(mesh, i);
             path->addController(new StartStopController(start, outlineVisibleUntil(start)));
             NodeConnector::insertChildSibling(model, path, false);
+            paths.push_back(path);
         }
+        if (!setupOutlineGlow(mesh, paths))
+            return false;
     }
 
     // The pens at the heads of the outline letters.

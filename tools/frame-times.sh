@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds the Release demo and plays it through under a virtual display at
+# 640x400 and at 1280x720, recording the time of every frame. Prints per part
+# the median and 95th-percentile frame time and the share of frames over
+# 33 ms; every frame goes to frame-times-<size>.csv in the build folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/install-deps.sh
+BUILD=${BUILD_DIR:-$PWD/build/release-frames}
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCHMARKS=OFF
+cmake --build "$BUILD" -j "${JOBS:-$(nproc)}" --target frametimes data
+cd "$BUILD"
+export LIBGL_ALWAYS_SOFTWARE=1
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+for size in 640x400 1280x720; do
+  xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
+    ./tests/frametimes "${size%x*}" "${size#*x}" "frame-times-$size.csv"
+  cp log.txt "frame-times-$size.log"
+done
