@@ -112,8 +112,9 @@ bool ParticleSystem::writeToStream(std::ostream& stream) const
     return true;
 }
 
-bool ParticleSystem::readFromStream(std::istream& stream)
+bool ParticleSystem::readRecord(std::istream& stream, std::vector<Particle>& particles)
 {
+    particles.clear();
     if (!readTag(stream, PSYS_TAG))
         return false;
 
@@ -122,11 +123,6 @@ bool ParticleSystem::readFromStream(std::istream& stream)
     if (!readRaw(stream, count) || count < 0)
     {
         log->logf("ParticleSystem: bad particle count in \"PSYS\" record");
-        return false;
-    }
-    if (count == 0)
-    {
-        clear();
         return false;
     }
 
@@ -152,7 +148,22 @@ bool ParticleSystem::readFromStream(std::istream& stream)
         particle.value2 = values[11];
         staged.push_back(particle);
     }
+    particles.swap(staged);
+    return true;
+}
 
+bool ParticleSystem::readFromStream(std::istream& stream)
+{
+    std::vector<Particle> staged;
+    if (!readRecord(stream, staged))
+        return false;
+    if (staged.empty())
+    {
+        clear();
+        return false;
+    }
+
+    const int count = static_cast<int>(staged.size());
     clear();
     m_particles.allocate(static_cast<unsigned int>(count), static_cast<unsigned int>(count));
     for (int32_t i = 0; i < count; ++i)

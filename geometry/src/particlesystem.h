@@ -9,6 +9,7 @@
 
 #include <istream>
 #include <ostream>
+#include <vector>
 
 // A CPU array of particle records mirrored into a vertex buffer, one vertex
 // per particle, drawn as points by the effect's own program. The meaning of
@@ -53,6 +54,10 @@ public:
     // it empty without a vertex buffer and also reads as false.
     bool readFromStream(std::istream& stream);
     bool writeToStream(std::ostream& stream) const;
+    // The particles of a "PSYS" record, read without a system or a vertex
+    // buffer: false (logged) on a wrong tag, a negative count or a record cut
+    // short, with particles left empty; a count of 0 reads as true and empty.
+    static bool readRecord(std::istream& stream, std::vector<Particle>& particles);
 
 private:
     bool createVertexBuffer(int count);

@@ -59,8 +59,13 @@ bool Intro::readFromStream(std::istream& stream)
     if (!blitEngine->readFromStream(stream))
         return false;
     blitEngine->setPasses(PPT_BLUR, 2);
+    return readCurves(stream, m_cameraEnvelope, m_gammaEnvelope, m_decalAlphaEnvelope);
+}
 
-    Reference<Envelope>* curves[3] = {&m_cameraEnvelope, &m_gammaEnvelope, &m_decalAlphaEnvelope};
+bool Intro::readCurves(std::istream& stream, Reference<Envelope>& camera, Reference<Envelope>& gamma,
+                       Reference<Envelope>& decalAlpha)
+{
+    Reference<Envelope>* curves[3] = {&camera, &gamma, &decalAlpha};
     for (Reference<Envelope>* curve : curves)
     {
         *curve = new Envelope();

@@ -66,6 +66,10 @@ public:
     // gamma-factor and decal-alpha curves.
     bool readFromStream(std::istream& stream) override;
     bool writeToStream(std::ostream& stream) override;
+    // The three curves behind the post-processing block, each replaced by a
+    // new envelope before it is read; false when one of them fails to read.
+    static bool readCurves(std::istream& stream, Reference<Envelope>& camera, Reference<Envelope>& gamma,
+                           Reference<Envelope>& decalAlpha);
 
     void onUpdate(float time, float delta) override;
     void onDraw(Reference<Device>& device, float time, float delta) override;
