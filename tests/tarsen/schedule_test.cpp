@@ -22,6 +22,11 @@ struct ScheduledPart
 // In attach order, which is also the order of drawing within a frame.
 const ScheduledPart SCHEDULE[] = {
     {"Intro", 0.0f, 132.0f},
+    {"PrepareToFight", 132.0f, 244.0f},
+    {"TheSkies", 244.0f, 292.0f},
+    {"TheSentinel", 292.0f, 360.0f},
+    {"TheGun", 360.0f, 438.0f},
+    {"TheFight", 438.0f, 591.0f},
     {"Overlay(overlayImages)", 424.0f, 591.0f},
 };
 
