@@ -4,6 +4,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+
 using namespace apptest;
 
 namespace
@@ -195,10 +197,17 @@ TEST_F(ShellTest, KeyAndMouseEventsReachTheHooksWithEngineCodes)
             ASSERT_TRUE(app.processMessages());
             for (size_t i = before; i < app.calls.size(); ++i)
             {
-                if (app.calls[i] == MARKER_CALL)
+                const Call& call = app.calls[i];
+                // The display is shared with other tests: a window of theirs
+                // appearing under the pointer makes the window system report a
+                // motion of its own, which none of the cases pushed.
+                bool strayMotion = call.hook == "onMouseMove" &&
+                                   std::find(inputCase.expected.begin(), inputCase.expected.end(), call) ==
+                                       inputCase.expected.end();
+                if (call == MARKER_CALL)
                     sawMarker = true;
-                else
-                    received.push_back(app.calls[i]);
+                else if (!strayMotion)
+                    received.push_back(call);
             }
         }
         EXPECT_TRUE(sawMarker);
