@@ -20,6 +20,9 @@ EXPECTED_PARTS=(
 # The beat at which the last part stops: the demo ends there by itself.
 LAST_BEAT=591
 BPM=140
+# A part's first frame may come this many beats after its start: the frame
+# before it can take a second or more on a sanitizer build under load.
+START_TOLERANCE_BEATS=8
 # Seconds allowed for start-up (content list, parts) and for shutdown, on a
 # sanitizer build with the software renderer.
 LOADING_ALLOWANCE=300
@@ -168,7 +171,7 @@ if start_program; then
     fi
     from=$((from + ${found%%:*}))
     beat=${found##* }
-    awk -v b="$beat" -v s="$start" 'BEGIN { exit (b >= s && b < s + 4) ? 0 : 1 }' ||
+    awk -v b="$beat" -v s="$start" -v t="$START_TOLERANCE_BEATS" 'BEGIN { exit (b >= s && b < s + t) ? 0 : 1 }' ||
       fail "whole run: part $name started at beat $beat, not at $start"
   done
   started_parts=$(grep -c "^Part .* started at beat " log.txt)

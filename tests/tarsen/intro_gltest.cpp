@@ -241,12 +241,14 @@ TEST_F(IntroTest, OutlineLettersGlowHotWhileTheyAreDrawn)
         float beat;
         bool letters;
     };
-    const Case cases[] = {{46.0f, false}, {72.0f, true}};
-    float shares[2] = {0.0f, 0.0f};
+    // Before the letters, and in each of the two sections that write them.
+    const Case cases[] = {{46.0f, false}, {72.0f, true}, {100.0f, true}};
+    float shares[3] = {0.0f, 0.0f, 0.0f};
     for (const Case& c : cases)
     {
         drawFrame(c.beat - 0.2f);
         drawFrame(c.beat);
+        saveFrame("intro_glow_beat" + std::to_string(int(c.beat)));
         int enabled = 0;
         for (const Reference<Node>& path : m_intro->getOutlinePaths())
             enabled += path->isEnabled() ? 1 : 0;
@@ -254,8 +256,11 @@ TEST_F(IntroTest, OutlineLettersGlowHotWhileTheyAreDrawn)
         shares[&c - cases] = hotShare(m_pixels);
     }
     // The letters' own light, not the lamps, makes the hot pixels.
-    EXPECT_GT(shares[1], 0.01f) << shares[0] << " " << shares[1];
-    EXPECT_GT(shares[1], shares[0] * 4.0f) << shares[0] << " " << shares[1];
+    for (int i = 1; i < 3; ++i)
+    {
+        EXPECT_GT(shares[i], 0.01f) << cases[i].beat << ": " << shares[0] << " " << shares[i];
+        EXPECT_GT(shares[i], shares[0] * 4.0f) << cases[i].beat << ": " << shares[0] << " " << shares[i];
+    }
     EXPECT_EQ(0, testsupport::drainGLErrors());
 }
 
