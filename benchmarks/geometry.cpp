@@ -1,6 +1,6 @@
 // Per-frame cost of the procedural geometry the parts run on worker threads:
 // stepping tentacle-sized spring systems and rewriting swept tube meshes.
-#include "internal/envelopeshapefunctor.h"
+#include "sweeps/envelopeshapefunctor.h"
 #include "math/envelope.h"
 #include "shapeextrude.h"
 #include "springsystem.h"

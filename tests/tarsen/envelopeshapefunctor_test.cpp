@@ -1,4 +1,4 @@
-#include "internal/envelopeshapefunctor.h"
+#include "sweeps/envelopeshapefunctor.h"
 
 #include "logcapture.h"
 #include "math/envelopekey.h"

@@ -1,4 +1,4 @@
-#include "internal/shadowcasterop.h"
+#include "shadows/shadowcasterop.h"
 
 #include "lightwavescenewriter.h"
 #include "testsupport.h"

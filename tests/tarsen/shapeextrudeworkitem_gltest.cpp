@@ -3,8 +3,8 @@
 // the tube along them into the mapped buffer, every frame.
 #include "effectsfixture.h"
 
-#include "internal/envelopeshapefunctor.h"
-#include "internal/workitems.h"
+#include "sweeps/envelopeshapefunctor.h"
+#include "workitems/workitems.h"
 
 #include "math/envelopekey.h"
 #include "scenegraph/controller.h"

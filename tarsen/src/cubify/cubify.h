@@ -1,6 +1,6 @@
 #pragma once
 
-#include "internal/feedbackbuffers.h"
+#include "feedback/feedbackbuffers.h"
 
 #include "core/object.h"
 #include "core/reference.h"

@@ -1,7 +1,7 @@
 #include "intro.h"
 
 #include "blitengine.h"
-#include "internal/workitems.h"
+#include "workitems/workitems.h"
 #include "particlesystem.h"
 #include "shapeextrude.h"
 #include "skydome/skydome.h"

@@ -1,7 +1,7 @@
 #include "preparetofight/preparetofight.h"
 
 #include "blitengine.h"
-#include "internal/workitems.h"
+#include "workitems/workitems.h"
 #include "particlesystem.h"
 #include "preparetofight/pinnedspringworkitem.h"
 #include "shapeextrude.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "deferredscene.h"
-#include "internal/anchors.h"
+#include "workitems/anchors.h"
 #include "lightwavesceneloader.h"
 #include "springfunctors.h"
 

@@ -4,7 +4,7 @@
 // warm-up that lets them hang before the first frame.
 #include "preparetofight/preparetofight.h"
 
-#include "internal/envelopeshapefunctor.h"
+#include "sweeps/envelopeshapefunctor.h"
 #include "shapeextrude.h"
 #include "springsystem.h"
 

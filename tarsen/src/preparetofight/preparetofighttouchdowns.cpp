@@ -4,8 +4,8 @@
 // item while its window lasts.
 #include "preparetofight/preparetofight.h"
 
-#include "internal/envelopeshapefunctor.h"
-#include "internal/workitems.h"
+#include "sweeps/envelopeshapefunctor.h"
+#include "workitems/workitems.h"
 #include "shapeextrude.h"
 
 #include "math/envelope.h"

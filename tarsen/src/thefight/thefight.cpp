@@ -1,7 +1,7 @@
 #include "thefight/thefight.h"
 
 #include "blitengine.h"
-#include "internal/workitems.h"
+#include "workitems/workitems.h"
 #include "particleflow/particleflow.h"
 #include "shapeextrude.h"
 #include "springsystem.h"

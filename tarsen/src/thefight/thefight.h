@@ -1,8 +1,8 @@
 #pragma once
 
 #include "deferredscene.h"
-#include "internal/anchors.h"
-#include "internal/intersectors.h"
+#include "workitems/anchors.h"
+#include "collision/intersectors.h"
 #include "lightwavesceneloader.h"
 #include "springfunctors.h"
 

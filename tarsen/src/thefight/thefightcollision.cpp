@@ -2,7 +2,7 @@
 // collision and the set-up of the fire tubes.
 #include "thefight/thefight.h"
 
-#include "internal/envelopeshapefunctor.h"
+#include "sweeps/envelopeshapefunctor.h"
 #include "shapeextrude.h"
 #include "springsystem.h"
 

@@ -1,7 +1,7 @@
 #include "thegun.h"
 
 #include "blitengine.h"
-#include "internal/workitems.h"
+#include "workitems/workitems.h"
 #include "particlesystem.h"
 #include "shapeextrude.h"
 #include "springsystem.h"

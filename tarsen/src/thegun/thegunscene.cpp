@@ -5,8 +5,8 @@
 
 #include "blitengine.h"
 #include "datapaths.h"
-#include "internal/shadowcasterop.h"
-#include "internal/workitems.h"
+#include "shadows/shadowcasterop.h"
+#include "workitems/workitems.h"
 #include "lightwavesceneloader.h"
 #include "shapeextrude.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "internal/intersectors.h"
+#include "collision/intersectors.h"
 #include "springfunctors.h"
 
 #include "core/reference.h"

@@ -5,7 +5,7 @@
 #include "thegunsprings.h"
 
 #include "envelopecontrollers.h"
-#include "internal/envelopeshapefunctor.h"
+#include "sweeps/envelopeshapefunctor.h"
 #include "lightwavesceneloader.h"
 #include "shapeextrude.h"
 #include "springsystem.h"

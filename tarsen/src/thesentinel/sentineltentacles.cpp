@@ -5,7 +5,7 @@
 #include "thesentinel/thesentinel.h"
 
 #include "envelopecontrollers.h"
-#include "internal/envelopeshapefunctor.h"
+#include "sweeps/envelopeshapefunctor.h"
 #include "shapeextrude.h"
 #include "rend/framebuffer.h"
 #include "springsystem.h"

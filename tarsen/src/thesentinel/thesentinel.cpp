@@ -1,7 +1,7 @@
 #include "thesentinel/thesentinel.h"
 
 #include "blitengine.h"
-#include "internal/workitems.h"
+#include "workitems/workitems.h"
 #include "shapeextrude.h"
 #include "springsystem.h"
 #include "threadpool.h"

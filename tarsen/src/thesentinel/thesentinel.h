@@ -1,7 +1,7 @@
 #pragma once
 
 #include "deferredscene.h"
-#include "internal/anchors.h"
+#include "workitems/anchors.h"
 #include "thesentinel/oscillator.h"
 #include "thesentinel/sentinellights.h"
 

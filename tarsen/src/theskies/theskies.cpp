@@ -3,7 +3,7 @@
 #include "blitengine.h"
 #include "blitstageobserver.h"
 #include "cubify/cubify.h"
-#include "internal/workitems.h"
+#include "workitems/workitems.h"
 #include "particlesystem.h"
 #include "shapeextrude.h"
 #include "skydome/skydome.h"

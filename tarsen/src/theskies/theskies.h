@@ -2,7 +2,7 @@
 
 #include "deferredscene.h"
 
-#include "internal/anchors.h"
+#include "workitems/anchors.h"
 #include "springfunctors.h"
 
 #include "core/reference.h"

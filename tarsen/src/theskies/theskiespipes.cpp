@@ -4,7 +4,7 @@
 // the shaders move the particles.
 #include "theskies/theskies.h"
 
-#include "internal/envelopeshapefunctor.h"
+#include "sweeps/envelopeshapefunctor.h"
 #include "lightwavesceneloader.h"
 #include "particlesystem.h"
 #include "shapeextrude.h"

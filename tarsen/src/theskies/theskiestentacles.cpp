@@ -3,7 +3,7 @@
 // seven-sided tube every frame.
 #include "theskies/theskies.h"
 
-#include "internal/envelopeshapefunctor.h"
+#include "sweeps/envelopeshapefunctor.h"
 #include "lightwavesceneloader.h"
 #include "shapeextrude.h"
 #include "springsystem.h"

@@ -1,4 +1,4 @@
-#include "internal/feedbackbuffers.h"
+#include "feedback/feedbackbuffers.h"
 
 #include "core/assert.h"
 #include "core/logger.h"

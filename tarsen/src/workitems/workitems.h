@@ -1,6 +1,6 @@
 #pragma once
 
-#include "internal/anchors.h"
+#include "workitems/anchors.h"
 #include "threadpool.h"
 
 #include "core/reference.h"

@@ -1,4 +1,4 @@
-#include "internal/envelopeshapefunctor.h"
+#include "sweeps/envelopeshapefunctor.h"
 
 #include "core/assert.h"
 

@@ -1,4 +1,4 @@
-#include "internal/workitems.h"
+#include "workitems/workitems.h"
 
 #include "core/assert.h"
 

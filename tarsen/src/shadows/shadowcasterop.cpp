@@ -1,4 +1,4 @@
-#include "internal/shadowcasterop.h"
+#include "shadows/shadowcasterop.h"
 
 #include "core/assert.h"
 #include "core/logger.h"

@@ -1,4 +1,4 @@
-#include "internal/anchors.h"
+#include "workitems/anchors.h"
 
 SpringAnchor::SpringAnchor() : particle(0) {}
 

@@ -1,4 +1,4 @@
-#include "internal/intersectors.h"
+#include "collision/intersectors.h"
 
 #include <cfloat>
 #include <cmath>
