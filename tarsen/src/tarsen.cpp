@@ -2,6 +2,7 @@
 
 #include "gradienttextures.h"
 #include "intro/intro.h"
+#include "preparetofight/preparetofight.h"
 #include "thefight/thefight.h"
 #include "partmanager.h"
 #include "settingsdialog.h"
@@ -56,6 +57,7 @@ bool Tarsen::onContentLoaded()
 bool Tarsen::createParts()
 {
     PartManager::attachNamedPart("Intro", Reference<Part>(new Intro()), 0.0f, 132.0f);
+    PartManager::attachNamedPart("PrepareToFight", Reference<Part>(new PrepareToFight()), 132.0f, 244.0f);
     PartManager::attachNamedPart("TheFight", Reference<Part>(new TheFight()), 438.0f, 591.0f);
     return true;
 }

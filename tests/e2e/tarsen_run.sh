@@ -79,6 +79,8 @@ grep -q "Unable to initiate" log.txt && fail "Run: $(grep -m 1 "Unable to initia
 grep -q -E " : [A-Za-z_:~]+ \+[0-9]+$" log.txt && fail "Run: assertion or error: $(grep -m 1 -A 1 -E " : [A-Za-z_:~]+ \+[0-9]+$" log.txt)"
 grep -q -E " : GL_(INVALID|OUT_OF_MEMORY|STACK|FRAMEBUFFER_INCOMPLETE)|UNKNOWN GL ERROR" log.txt &&
   fail "Run: OpenGL error: $(grep -m 1 -E " : GL_(INVALID|OUT_OF_MEMORY|STACK|FRAMEBUFFER_INCOMPLETE)|UNKNOWN GL ERROR" log.txt)"
+grep -q "Assertion\|failed assertion\|GL_INVALID\|GL_OUT_OF_MEMORY" log.txt &&
+  fail "Run: $(grep -m 1 "Assertion\|failed assertion\|GL_INVALID\|GL_OUT_OF_MEMORY" log.txt)"
 
 start_and_answer Escape
 [ "$EXIT_CODE" -eq 0 ] || fail "Cancel: exit code $EXIT_CODE"

@@ -4,6 +4,7 @@
 #include "intro/introcontent.h"
 #include "lighttextures.h"
 #include "posttextures.h"
+#include "preparetofight/preparetofightcontent.h"
 #include "productionart.h"
 #include "sharedmaterials/sharedmaterials.h"
 #include "song/songbuilder.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv)
     ok = buildSharedMaterials(data) && ok;
     ok = buildPostTextures(data) && ok;
     ok = buildFighterContent(data) && ok;
+    ok = buildPrepareToFightContent(data) && ok;
     ok = buildTheFightContent(data) && ok;
     return ok ? 0 : 1;
 }

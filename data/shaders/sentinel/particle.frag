@@ -27,9 +27,10 @@ void main()
         float sceneDepth = viewDepthFromWindowDepth(windowDepth, projCoeffs);
         visible = clamp((particleDepth - sceneDepth) / max(particleSize, 1.0e-4) + 0.5, 0.0, 1.0);
     }
-    // Lit surfaces drown the faint points.
+    // Lit surfaces drown the faint stars (dust, small and near, stays).
     float lum = dot(decodeAlbedo(texture(diffuse_specular, uv)), vec3(0.3, 0.5, 0.2));
-    visible *= 1.0 - clamp(lum * 4.0, 0.0, 1.0);
+    if (particleSize > 1.0)
+        visible *= 1.0 - clamp(lum * 4.0, 0.0, 1.0);
     vec4 sprite = texture(particle, particleCoord);
     fragColor = vec4(vec3(1.0, 0.92, 0.8) * sprite.rgb * sprite.a * particleGlow * visible, 0.0);
 }

@@ -21,17 +21,19 @@ HeightField armourPlates()
         unsigned id;
         float plate = blocks(u, v, 3, 4, 0.08f, 301u, id);
         // Each panel sits at its own height, so edges catch the light.
-        float level = 0.08f * float(id % 5u) / 4.0f;
+        float level = 0.14f * float(id % 5u) / 4.0f;
         float dents = tileFbm(u * 8.0f, v * 8.0f, 8, 4, 302u);
         float scratches = tileNoise(u * 64.0f, v * 4.0f, 64, 303u);
+        // Rivets: round heads in a row near the top of each course, measured
+        // in texture units so that they stay round.
         float rows = v * 4.0f;
         float fy = rows - std::floor(rows);
         float rx = u * 24.0f;
         float fx = rx - std::floor(rx);
-        float dx = fx - 0.5f, dy = (fy - 0.84f) * 6.0f;
-        float rivet = paint::smoothstep(0.09f, 0.03f, dx * dx + dy * dy * 0.02f) * paint::smoothstep(0.7f, 0.8f, fy) *
-                      paint::smoothstep(0.97f, 0.9f, fy);
-        return 0.12f + 0.62f * plate + level + 0.1f * (dents - 0.5f) - 0.05f * scratches * plate + 0.12f * rivet;
+        float du = (fx - 0.5f) / 24.0f, dv = (fy - 0.86f) / 4.0f;
+        const float radius = 0.009f;
+        float rivet = paint::smoothstep(radius * radius, radius * radius * 0.2f, du * du + dv * dv);
+        return 0.08f + 0.5f * plate + level + 0.22f * (dents - 0.5f) - 0.08f * scratches * plate + 0.12f * rivet;
     });
 }
 }

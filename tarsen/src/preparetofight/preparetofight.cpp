@@ -1,0 +1,220 @@
+#include "preparetofight/preparetofight.h"
+
+#include "blitengine.h"
+#include "internal/workitems.h"
+#include "particlesystem.h"
+#include "preparetofight/pinnedspringworkitem.h"
+#include "shapeextrude.h"
+#include "skydome/skydome.h"
+#include "springsystem.h"
+#include "threadpool.h"
+
+#include "core/assert.h"
+#include "core/logger.h"
+#include "math/envelope.h"
+#include "math/mathutil.h"
+#include "rend/device.h"
+#include "rend/program.h"
+#include "rend/samplerset.h"
+#include "rend/vertexarrayobject.h"
+#include "scenegraph/node.h"
+#include "scenegraph/nodetype.h"
+#include "scenegraph/scene.h"
+
+#include <cmath>
+
+const float PrepareToFight::TOUCH_DOWN_BEATS[TOUCH_DOWN_BEAT_COUNT] = {
+    155.94f, 164.0f,  172.12f, 179.875f, 187.625f, 196.36f, 198.125f, 200.5f,  202.5f,  205.0f,
+    207.0f,  208.875f, 211.5f, 213.375f, 214.5f,   216.25f, 217.875f, 219.5f, 221.5f,  223.0f};
+const float PrepareToFight::BLASTER_BEAT = 228.0f;
+
+PrepareToFight::ParticleBlaster::ParticleBlaster()
+    : start(0.0f), stop(0.0f), launchOffset(0.0f), tailValue(0.0f), noiseRadius(0.0f), firstParticle(0),
+      particleCount(0)
+{
+}
+
+PrepareToFight::ParticleBlaster::ParticleBlaster(const ParticleBlaster& other) = default;
+PrepareToFight::ParticleBlaster& PrepareToFight::ParticleBlaster::operator=(const ParticleBlaster& other) = default;
+PrepareToFight::ParticleBlaster::~ParticleBlaster() = default;
+
+PrepareToFight::FighterTouchDown::FighterTouchDown() : position(0.0f, 0.0f, 0.0f), start(0.0f), stop(0.0f) {}
+PrepareToFight::FighterTouchDown::FighterTouchDown(const FighterTouchDown& other) = default;
+PrepareToFight::FighterTouchDown& PrepareToFight::FighterTouchDown::operator=(const FighterTouchDown& other) = default;
+PrepareToFight::FighterTouchDown::~FighterTouchDown() = default;
+
+PrepareToFight::PrepareToFight()
+    : m_grassParams(-10.0f, 25.0f, 0.0f, 0.33f), m_dirtParams(-2.0f, 80.0f, 0.0f, 0.83f),
+      m_rockParams(0.0f, 100.0f, 0.16f, 1.0f), m_snowParams(60.0f, 125.0f, 0.0f, 0.7f),
+      m_mapStrength(1.0f, 0.4f, 0.28f, 0.86f), m_texCoordScale(0.0625f, 0.0625f, 0.0625f),
+      m_detailParams(0.015625f, 1.0f), m_roadParams(4.0f, 1.0f), m_queuedTouchDowns(0)
+{
+    setDrawLightParticles(false);
+    setRadiusScale(0.025f);
+}
+
+PrepareToFight::~PrepareToFight()
+{
+    for (Reference<WorkItem>& item : m_workItems)
+        item = nullptr;
+    m_decalsNode = nullptr;
+}
+
+bool PrepareToFight::readFromStream(std::istream& stream)
+{
+    Reference<BlitEngine>& blitEngine = getBlitEngine();
+    if (!blitEngine)
+    {
+        Logger::getInstance()->log("PrepareToFight::readFromStream() has no post-processing chain to read into");
+        return false;
+    }
+    if (!blitEngine->readFromStream(stream))
+        return false;
+    blitEngine->setPasses(PPT_BLUR, 2);
+    Reference<Envelope>* curves[2] = {&m_cameraEnvelope, &m_gammaEnvelope};
+    for (Reference<Envelope>* curve : curves)
+    {
+        *curve = new Envelope();
+        if (!(*curve)->readFromStream(stream))
+            return false;
+    }
+    return true;
+}
+
+bool PrepareToFight::writeToStream(std::ostream& stream)
+{
+    Reference<BlitEngine>& blitEngine = getBlitEngine();
+    if (!blitEngine || !blitEngine->writeToStream(stream))
+        return false;
+    const Reference<Envelope>* curves[2] = {&m_cameraEnvelope, &m_gammaEnvelope};
+    for (const Reference<Envelope>* curve : curves)
+        if (!*curve || !(*curve)->writeToStream(stream))
+            return false;
+    return true;
+}
+
+int PrepareToFight::selectCamera(float value, int cameraCount)
+{
+    // Guard the conversion: a curve may hold anything.
+    if (!(value > -1.0e6f))
+        value = -1.0e6f;
+    if (value > 1.0e6f)
+        value = 1.0e6f;
+    return clamp<int>(int(std::floor(value)), 0, cameraCount - 1);
+}
+
+bool PrepareToFight::isTouchDownActive(const FighterTouchDown& touchDown, float time)
+{
+    return touchDown.start <= time && time <= touchDown.stop;
+}
+
+void PrepareToFight::setupWorkItem(int index, float time, float delta)
+{
+    QV_ASSERT(index >= 0 && index < WORK_ITEM_COUNT);
+    if (index < 0 || index >= WORK_ITEM_COUNT || m_workItems[index] == nullptr)
+        return;
+    queueWorkChain(m_workItems[index], time, delta);
+}
+
+void PrepareToFight::onUpdate(float time, float delta)
+{
+    QV_ASSERT(ThreadPool::isEmpty());
+    // The scene first, on this thread alone; the spring step gets its own copy
+    // of the tentacle nodes' places, so nothing it reads changes while it runs.
+    DeferredScene::onUpdate(time, delta);
+    PinnedSpringWorkItem::takePins(m_tentacleAnchors, m_tentaclePins);
+    if (m_tentacleExtrude != nullptr && m_tentacleExtrude->getMesh() != nullptr && m_workItems[0] != nullptr)
+    {
+        m_tentacleExtrude->mapVBO();
+        setupWorkItem(0, time, delta);
+    }
+    m_queuedTouchDowns = 0;
+    for (FighterTouchDown& touchDown : m_touchDowns)
+    {
+        if (!isTouchDownActive(touchDown, time) || touchDown.extrude == nullptr || touchDown.workItem == nullptr ||
+            touchDown.extrude->getMesh() == nullptr)
+            continue;
+        touchDown.extrude->mapVBO();
+        queueWorkChain(touchDown.workItem, time, delta);
+        ++m_queuedTouchDowns;
+    }
+    if (!m_cameras.empty() && m_cameraEnvelope != nullptr)
+        setCamera(m_cameras[selectCamera(m_cameraEnvelope->evaluate(time), int(m_cameras.size()))]);
+}
+
+void PrepareToFight::onDraw(Reference<Device>& device, float time, float delta)
+{
+    ThreadPool::wait();
+    if (m_tentacleExtrude != nullptr && m_tentacleExtrude->isMapped())
+        m_tentacleExtrude->unmapVBO();
+    for (FighterTouchDown& touchDown : m_touchDowns)
+        if (touchDown.extrude != nullptr && touchDown.extrude->isMapped())
+            touchDown.extrude->unmapVBO();
+
+    for (size_t i = 0; i < m_shadowLights.size() && i < m_shadowMaps.size(); ++i)
+    {
+        if (!m_shadowLights[i]->isEnabled())
+            continue;
+        NodeType type = m_shadowLights[i]->getType();
+        QV_ASSERT(NT_SPOTLIGHT == type || NT_PROJECTIVELIGHT == type);
+        if (type == NT_SPOTLIGHT)
+            drawSpotLightShadowMap(device, m_shadowMaps[i], m_shadowLights[i], 2);
+        else if (type == NT_PROJECTIVELIGHT)
+            drawProjectiveLightShadowMap(device, m_shadowMaps[i], m_shadowLights[i], 2);
+    }
+
+    Reference<BlitEngine>& blitEngine = getBlitEngine();
+    if (blitEngine != nullptr && m_gammaEnvelope != nullptr)
+        blitEngine->setGammaFactor(m_gammaEnvelope->evaluate(time));
+    setAccumulationClearColor(Vector4<float>(0.0f, 0.0f, 0.0f, 0.0f));
+    DeferredScene::onDraw(device, time, delta);
+}
+
+void PrepareToFight::onDrawGeometry(Reference<Device>& /*device*/, const Matrix4<float>& viewMatrix, float /*time*/)
+{
+    if (m_decalsNode == nullptr)
+        return;
+    m_decalsNode->setEnabled(true);
+    m_scene->draw(viewMatrix, m_stateSet, 1);
+    m_decalsNode->setEnabled(false);
+}
+
+void PrepareToFight::drawParticles(Reference<Device>& device, const Matrix4<float>& viewMatrix,
+                                   const Reference<Program>& program, const Reference<VertexArrayObject>& vertexArray,
+                                   const Reference<SamplerSet>& samplers, int count, float time)
+{
+    if (program == nullptr || vertexArray == nullptr || count <= 0)
+        return;
+    Reference<Program> current = program;
+    device->setProgram(current);
+    current->setUniform2f("viewport", m_invWidth, m_invHeight);
+    current->setUniform1fv("projCoeffs", 5, m_projCoeffs);
+    current->setUniform1f("time", time);
+    Reference<VertexArrayObject> vao = vertexArray;
+    device->setVertexArrayObject(vao);
+    if (samplers != nullptr)
+    {
+        Reference<SamplerSet> set = samplers;
+        device->setSamplerSet(set);
+    }
+    loadModelViewMatrices(device, viewMatrix, current->getStandardUniformMask());
+    device->drawArrays(PT_POINTS, 0, count);
+    device->setVertexArrayObject(Reference<VertexArrayObject>());
+}
+
+void PrepareToFight::onDrawForward(Reference<Device>& device, const Matrix4<float>& viewMatrix, float time)
+{
+    float viewport[2] = {m_invWidth, m_invHeight};
+    if (m_skyDome != nullptr)
+        m_skyDome->draw(device, viewMatrix, viewport, m_projCoeffs, 0.75f);
+    if (m_dust != nullptr)
+        drawParticles(device, viewMatrix, m_dustProgram, m_dustVertexArray, m_dustSamplers, m_dust->getCount(),
+                      time * 0.25f);
+    if (time >= BLASTER_BEAT && m_blasterParticles != nullptr)
+        drawParticles(device, viewMatrix, m_blasterProgram, m_blasterVertexArray, m_blasterSamplers,
+                      m_blasterParticles->getCount(), time);
+    RasterizerState rasterizer;
+    setDefaultRasterizerState(rasterizer);
+    rasterizer.cullEnabled = false;
+    device->setRasterizerState(rasterizer);
+}

@@ -1,0 +1,392 @@
+// The scene construction of the fighters' landing: the LightWave scene shared
+// with the skies, the sky dome, the post-processing chain, the parameter file
+// and the scene graph over the registered meshes (terrain, pyramids, the
+// fighter with its tentacles and touch-down strands, vegetation, decals),
+// then the particles, the work-item chain and the tentacles' warm-up.
+#include "preparetofight/preparetofight.h"
+
+#include "blitengine.h"
+#include "datapaths.h"
+#include "envelopecontrollers.h"
+#include "internal/shadowcasterop.h"
+#include "internal/workitems.h"
+#include "lightwavesceneloader.h"
+#include "particlesystem.h"
+#include "preparetofight/pinnedspringworkitem.h"
+#include "shapeextrude.h"
+#include "skydome/skydome.h"
+#include "springsystem.h"
+
+#include "core/gzstream.h"
+#include "core/logger.h"
+#include "rend/framebuffer.h"
+#include "rend/framebufferregistry.h"
+#include "rend/mesh.h"
+#include "rend/meshregistry.h"
+#include "rend/programregistry.h"
+#include "rend/samplerset.h"
+#include "rend/vertexarrayobject.h"
+#include "scenegraph/camera.h"
+#include "scenegraph/group.h"
+#include "scenegraph/lights.h"
+#include "scenegraph/model.h"
+#include "scenegraph/nodeutils.h"
+#include "scenegraph/scene.h"
+#include "scenegraph/statenodes.h"
+#include "scenegraph/uniformsnode.h"
+
+#include <string>
+#include <utility>
+
+namespace
+{
+typedef std::pair<const char*, const char*> SamplerPair;
+
+Reference<Node> createMaterial(SamplerSetBuilder& builder, std::initializer_list<SamplerPair> samplers,
+                               unsigned passMask)
+{
+    builder.createSamplerSet();
+    for (const SamplerPair& pair : samplers)
+        builder.mapSampler(pair.first, pair.second);
+    Reference<Node> node(new SamplerSetNode(builder.getSamplerSet()));
+    node->setPassMask(passMask);
+    return node;
+}
+
+Reference<Node> createSubModel(const Reference<Mesh>& mesh, int bin, unsigned passMask)
+{
+    Reference<Node> node(new SubModel(mesh->getIndexBins()[bin]));
+    node->setPassMask(passMask);
+    return node;
+}
+
+Reference<Node> createModel(VertexArrayObjectBuilder& builder, const Reference<Mesh>& mesh, unsigned passMask)
+{
+    Reference<Mesh> source = mesh;
+    Reference<Node> node(new VAOModel(builder.buildVertexArrayObject(source)));
+    node->setPassMask(passMask);
+    return node;
+}
+
+Reference<Program> findProgram(const char* name)
+{
+    Reference<Program> program = ProgramRegistry::get(name);
+    if (!program)
+        Logger::getInstance()->logf("PrepareToFight::createScene() unable to find program: %s", name);
+    return program;
+}
+
+// Breaks the parent links of a tree that never became a scene, so that a
+// failed construction releases what it built.
+class TreeRelease
+{
+public:
+    explicit TreeRelease(Reference<Node>& root) : m_root(root) {}
+    ~TreeRelease()
+    {
+        if (!m_kept && m_root != nullptr)
+            releaseNodeTree(m_root);
+    }
+    void keep() { m_kept = true; }
+
+private:
+    Reference<Node>& m_root;
+    bool m_kept = false;
+};
+
+// A registered mesh with at least the given number of bins; null with a log line otherwise.
+Reference<Mesh> findMesh(const char* name, int bins)
+{
+    Reference<Mesh> mesh = MeshRegistry::get(name);
+    if (!mesh)
+        Logger::getInstance()->logf("PrepareToFight::createScene() unable to find mesh: %s", name);
+    else if (mesh->getIndexBinCount() < bins)
+    {
+        Logger::getInstance()->logf("PrepareToFight::createScene() mesh %s has %d index bins, needs %d", name,
+                                    mesh->getIndexBinCount(), bins);
+        mesh = nullptr;
+    }
+    return mesh;
+}
+
+// The swept mesh of an extrusion as a model of one bin, shown from start to stop.
+Reference<Node> createSweptModel(VertexArrayObjectBuilder& vaos, const Reference<Mesh>& mesh, float start, float stop)
+{
+    Reference<Node> model = createModel(vaos, mesh, 2);
+    model->addController(new StartStopController(start, stop));
+    NodeConnector::insertChild(model, createSubModel(mesh, 0, 2));
+    return model;
+}
+}
+
+bool PrepareToFight::createPostProcessing()
+{
+    Reference<Framebuffer>& backbuffer = FramebufferRegistry::get("backbuffer");
+    if (!backbuffer)
+    {
+        Logger::getInstance()->log("PrepareToFight::createScene() unable to find framebuffer: backbuffer");
+        return false;
+    }
+    Reference<BlitEngine> blitEngine(new BlitEngine());
+    if (!blitEngine->initiate(true, true, false, backbuffer->getWidth(), backbuffer->getHeight(), "intro_gradient"))
+        return false;
+    blitEngine->setPasses(PPT_BLUR, 4);
+    blitEngine->setGamma(2.2f);
+    setBlitEngine(blitEngine);
+    return true;
+}
+
+bool PrepareToFight::readParameterFile()
+{
+    std::string path = getDataPath("preparetofight.dat");
+    gzifstream stream(path.c_str(), std::ios::in | std::ios::binary);
+    if (stream.fail() || !stream.is_open())
+    {
+        Logger::getInstance()->logf("PrepareToFight::createScene() unable to open %s", path.c_str());
+        return false;
+    }
+    bool ok = readFromStream(stream);
+    stream.close();
+    if (!ok)
+        Logger::getInstance()->logf("PrepareToFight::createScene() unable to read %s", path.c_str());
+    return ok;
+}
+
+Reference<Scene> PrepareToFight::createScene()
+{
+    LightwaveSceneLoader loader(140.0f);
+    std::string scenePath = getScenePath("preparetofight.lwz");
+    if (!loader.open(scenePath))
+    {
+        Logger::getInstance()->logf("PrepareToFight::createScene() unable to open %s", scenePath.c_str());
+        return Reference<Scene>();
+    }
+    if (int(loader.getNodes().size()) < END_FIGHTER_ITEM)
+    {
+        Logger::getInstance()->logf("PrepareToFight::createScene() %s holds %d items, needs %d", scenePath.c_str(),
+                                    int(loader.getNodes().size()), int(END_FIGHTER_ITEM));
+        return Reference<Scene>();
+    }
+    m_skyDome = new SkyDome();
+    if (!m_skyDome->initiate())
+        return Reference<Scene>();
+    if (!createPostProcessing() || !readParameterFile())
+        return Reference<Scene>();
+
+    SamplerSetBuilder samplers;
+    VertexArrayObjectBuilder vaos;
+    UniformsNodeBuilder uniforms;
+
+    Reference<Node> root(new Group());
+    root->setPassMask(unsigned(-1));
+    TreeRelease release(root);
+
+    // Cameras; the first one holds time 0 until the first update.
+    loader.loadCameras(root, m_cameras, 45.0f, 0.25f, 512.0f, nullptr);
+    if (m_cameras.empty())
+    {
+        Logger::getInstance()->logf("PrepareToFight::createScene() %s holds no camera", scenePath.c_str());
+        return Reference<Scene>();
+    }
+    setCamera(m_cameras[0]);
+    if (Camera* camera = getCamera())
+    {
+        camera->update(0.0f);
+        setPreviousViewMatrix(camera->getViewMatrix());
+    }
+
+    Reference<Node> ambient(new AmbientLight(Vector3<float>(1.0f, 1.0f, 1.0f), 0.05f));
+    NodeConnector::insertSibling(root, ambient, false);
+    ShadowCasterOp shadowCasters(&m_shadowLights, &m_shadowMaps);
+    loader.loadLights(root, true, &shadowCasters, nullptr);
+    if (!shadowCasters.isComplete())
+        return Reference<Scene>();
+
+    // Terrain.
+    Reference<Program> terrain = findProgram("terrain/geometry");
+    Reference<Mesh> ground = findMesh("ground", 1);
+    Reference<Node> terrainProgram(new ProgramNode(terrain, false));
+    NodeConnector::insertChild(root, terrainProgram);
+    if (terrain != nullptr && ground != nullptr)
+    {
+        uniforms.setProgram(terrain);
+        uniforms.mapUniform("grassParams", 1, &m_grassParams);
+        uniforms.mapUniform("dirtParams", 1, &m_dirtParams);
+        uniforms.mapUniform("rockParams", 1, &m_rockParams);
+        uniforms.mapUniform("snowParams", 1, &m_snowParams);
+        uniforms.mapUniform("mapStrength", 1, &m_mapStrength);
+        uniforms.mapUniform("texCoordScale", 1, &m_texCoordScale);
+        uniforms.mapUniform("detailParams", 1, &m_detailParams);
+        uniforms.mapUniform("roadParams", 1, &m_roadParams);
+        Reference<Node> uniformsNode(uniforms.getUniformsNode().get());
+        NodeConnector::insertChild(terrainProgram, uniformsNode);
+        samplers.setProgram(terrain);
+        Reference<Node> material = createMaterial(
+            samplers,
+            {{"dirt", "stone1-diffuse"}, {"dirt_bump", "stone1-dot3"}, {"grass", "stone2-diffuse"},
+             {"grass_bump", "stone2-dot3"}, {"rock", "stone3-diffuse"}, {"rock_bump", "stone3-dot3"},
+             {"snow", "snow"}, {"snow_bump", "simple-dot3"}, {"detail", "terrain-detail-diffuse"},
+             {"detail_bump", "terrain-detail-dot3"}, {"road", "diffuse"}, {"road_bump", "normal"},
+             {"road_opacity", "roads-opacity"}},
+            0);
+        NodeConnector::insertChild(uniformsNode, material);
+        vaos.setProgram(terrain);
+        Reference<Node> model = createModel(vaos, ground, 0);
+        NodeConnector::insertChild(material, model);
+        NodeConnector::insertChild(model, createSubModel(ground, 0, 0));
+    }
+
+    // Lit models: pyramids, the fighter, its tentacles and the touch-down strands.
+    Reference<Program> lit = findProgram("deferred/geometry_dot3");
+    Reference<Node> litProgram(new ProgramNode(lit, false));
+    litProgram->setPassMask(10);
+    NodeConnector::insertSibling(terrainProgram, litProgram, false);
+    if (!lit)
+        return Reference<Scene>();
+    vaos.setProgram(lit);
+    samplers.setProgram(lit);
+    if (Reference<Mesh> pyramids = findMesh("pyramid-1", 9); pyramids != nullptr)
+    {
+        Reference<Node> model = createModel(vaos, pyramids, 2);
+        NodeConnector::insertChild(litProgram, model);
+        Reference<Node> setA = createMaterial(
+            samplers, {{"diffuse", "aztec7-diffuse"}, {"specular", "aztec7-specular"}, {"bump", "aztec7-dot3"}}, 0);
+        NodeConnector::insertChild(model, setA);
+        NodeConnector::insertChild(setA, createSubModel(pyramids, 0, 2));
+        Reference<Node> setB = createMaterial(
+            samplers, {{"diffuse", "stone2-diffuse"}, {"specular", "stone2-diffuse"}, {"bump", "stone2-dot3"}}, 2);
+        NodeConnector::insertChildSibling(model, setB, false);
+        NodeConnector::insertChild(setB, createSubModel(pyramids, 3, 2));
+        Reference<Node> setC = createMaterial(
+            samplers, {{"diffuse", "aztec29-diffuse"}, {"specular", "aztec29-specular"}, {"bump", "aztec29-dot3"}}, 0);
+        NodeConnector::insertChildSibling(model, setC, false);
+        NodeConnector::insertChild(setC, createSubModel(pyramids, 2, 0));
+        NodeConnector::insertChildSibling(setC, createSubModel(pyramids, 1, 0), false);
+    }
+
+    // The fighter's chain, collecting its tentacle nodes and touch-down legs.
+    std::vector<Reference<Node>> springNodes, meshNodes;
+    Reference<Node> fighterRoot;
+    Reference<Mesh> fighter = findMesh("fighter", 12);
+    if (!fighter)
+        return Reference<Scene>();
+    {
+        Reference<Node> model = createModel(vaos, fighter, 2);
+        model->addController(new StartStopController(0.0f, 244.0f));
+        NodeConnector::insertChildSibling(litProgram, model, true);
+        Reference<Node> material = createMaterial(
+            samplers, {{"diffuse", "fighter-diffuse"}, {"specular", "fighter-specular"}, {"bump", "fighter-dot3"}}, 2);
+        NodeConnector::insertChild(model, material);
+        SpringAnchorCollector collector(&springNodes, &meshNodes);
+        if (!loader.loadMeshChain(material, fighter, FIRST_FIGHTER_ITEM, END_FIGHTER_ITEM, true, 2, &collector))
+        {
+            Logger::getInstance()->logf("PrepareToFight::createScene() unable to load the fighter from %s",
+                                        scenePath.c_str());
+            return Reference<Scene>();
+        }
+        fighterRoot = material->getChild();
+    }
+
+    // Tentacles and blaster paths, one extrusion for all their tubes.
+    if (!setupTentacles(FIRST_BLASTER_ITEM, END_BLASTER_ITEM, springNodes, loader, m_tentacleExtrude,
+                        m_tentacleSprings, m_tentacleAnchors))
+        return Reference<Scene>();
+    if (m_tentacleExtrude->getPathCount() > 0)
+    {
+        Reference<Mesh> tubes(m_tentacleExtrude->create(true, true, false));
+        if (!tubes)
+        {
+            Logger::getInstance()->log("PrepareToFight::createScene() unable to sweep the tentacles");
+            return Reference<Scene>();
+        }
+        Reference<Node> material =
+            createMaterial(samplers, {{"diffuse", "diffuse"}, {"specular", "specular"}, {"bump", "normal"}}, 2);
+        NodeConnector::insertChildSibling(litProgram, material, true);
+        NodeConnector::insertChild(material, createSweptModel(vaos, tubes, 0.0f, 244.0f));
+    }
+    else
+        Logger::getInstance()->log("PrepareToFight::createScene() has no tentacle or blaster path to sweep");
+
+    // Touch-down strands.
+    {
+        Reference<Node> material = createMaterial(
+            samplers, {{"diffuse", "tentacle-diffuse"}, {"specular", "tentacle-specular"}, {"bump", "tentacle-dot3"}},
+            2);
+        NodeConnector::insertChildSibling(litProgram, material, true);
+        setupFighterTouchDowns(fighterRoot, meshNodes);
+        for (FighterTouchDown& touchDown : m_touchDowns)
+        {
+            Reference<Mesh> strands(touchDown.extrude->create(true, true, false));
+            if (!strands)
+            {
+                Logger::getInstance()->logf("PrepareToFight::createScene() unable to sweep the touch-down at %g",
+                                            touchDown.start);
+                touchDown.workItem = nullptr;
+                continue;
+            }
+            NodeConnector::insertChildSibling(
+                material, createSweptModel(vaos, strands, touchDown.start, touchDown.stop + 16.0f), true);
+        }
+    }
+
+    // Vegetation, both sides of the leaves.
+    Reference<Program> shrubs = findProgram("vegetation/shrubs");
+    Reference<Node> shrubsProgram(new ProgramNode(shrubs, false));
+    NodeConnector::insertSibling(litProgram, shrubsProgram, false);
+    Reference<Mesh> pyramids = findMesh("pyramid-1", 9);
+    if (shrubs != nullptr && pyramids != nullptr)
+    {
+        RasterizerState twoSided;
+        setDefaultRasterizerState(twoSided);
+        twoSided.cullEnabled = false;
+        Reference<Node> rasterizer(new RasterizerStateNode(twoSided));
+        NodeConnector::insertChild(shrubsProgram, rasterizer);
+        vaos.setProgram(shrubs);
+        samplers.setProgram(shrubs);
+        Reference<Node> model = createModel(vaos, pyramids, 0);
+        NodeConnector::insertChild(rasterizer, model);
+        const char* names[4] = {"shrubs01-diffuse", "shrubs02-diffuse", "shrubs03-diffuse", "vines01-diffuse"};
+        const int bins[4] = {4, 5, 6, 7};
+        for (int i = 0; i < 4; ++i)
+        {
+            Reference<Node> material = createMaterial(samplers, {{"diffuse", names[i]}}, 0);
+            NodeConnector::insertChildSibling(model, material, false);
+            NodeConnector::insertChild(material, createSubModel(pyramids, bins[i], 0));
+        }
+    }
+
+    // Decals, drawn only inside the G-buffer's decal pass.
+    Reference<Program> decals = findProgram("deferred/decals");
+    m_decalsNode = new ProgramNode(decals, false);
+    m_decalsNode->setPassMask(1);
+    m_decalsNode->setEnabled(false);
+    NodeConnector::insertSibling(shrubsProgram, m_decalsNode, false);
+    if (decals != nullptr && pyramids != nullptr)
+    {
+        vaos.setProgram(decals);
+        samplers.setProgram(decals);
+        Reference<Node> model = createModel(vaos, pyramids, 1);
+        NodeConnector::insertChild(m_decalsNode, model);
+        Reference<Node> material = createMaterial(samplers, {{"decal", "dirt-decal-02"}}, 1);
+        NodeConnector::insertChild(model, material);
+        NodeConnector::insertChild(material, createSubModel(pyramids, 8, 1));
+    }
+
+    if (!setupDustParticles() || !setupBlasters())
+        return Reference<Scene>();
+
+    Reference<Scene> scene(new Scene());
+    scene->setRoot(root);
+    release.keep();
+    scene->cacheTransforms();
+
+    // The tentacles' chain: the spring step from pins the main thread takes,
+    // then the rewrite of their tubes.
+    if (m_tentacleExtrude->getMesh() != nullptr)
+    {
+        m_workItems[0] = new PinnedSpringWorkItem(m_tentacleSprings, &m_tentacleAnchors, &m_tentaclePins);
+        m_workItems[0]->setNextInChain(Reference<WorkItem>(new ShapeExtrudeWorkItem(m_tentacleExtrude)));
+    }
+    warmUpTentacles(scene);
+    return scene;
+}
