@@ -16,6 +16,7 @@
 #include "testsupport.h"
 #include "threadpool.h"
 
+#include "core/gzstream.h"
 #include "math/gradientnoise.h"
 #include "rend/device.h"
 #include "rend/framebuffer.h"
@@ -33,6 +34,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 namespace
@@ -332,4 +334,33 @@ TEST_F(TheFightTest, FireTubeChainsRunTogetherAsTheyRunOneAfterTheOther)
     // The first tubes of both fighters lie on the floor.
     EXPECT_GT(floorContacts, 60);
     EXPECT_FALSE(logContains("Assertion")) << logText();
+}
+
+TEST_F(TheFightTest, ParameterFileReadsBackAsWrittenAndRefusesAShortFile)
+{
+    m_part = new TheFight();
+    ASSERT_TRUE(m_part->initiate()) << logText();
+    std::string bytes;
+    {
+        gzifstream file("data/thefight.dat", std::ios::in | std::ios::binary);
+        ASSERT_TRUE(file.is_open());
+        std::ostringstream copy(std::ios::binary);
+        copy << file.rdbuf();
+        bytes = copy.str();
+    }
+    // What the part writes is what it read.
+    std::ostringstream written(std::ios::binary);
+    ASSERT_TRUE(m_part->writeToStream(written));
+    EXPECT_EQ(bytes, written.str());
+    {
+        std::istringstream whole(bytes, std::ios::binary);
+        EXPECT_TRUE(m_part->readFromStream(whole));
+    }
+    // Cut among the seven raw values, or within the last curve: refused.
+    const size_t gammaCurve = 4 + 4 * 4 + 7 * 40; // the last curve's tag, header and seven keys
+    for (size_t cut : {bytes.size() - gammaCurve - 20, bytes.size() - gammaCurve - 1, bytes.size() - 10})
+    {
+        std::istringstream shortFile(bytes.substr(0, cut), std::ios::binary);
+        EXPECT_FALSE(m_part->readFromStream(shortFile)) << cut;
+    }
 }

@@ -2,7 +2,7 @@
 
 #include <include/feedbackpoint.glsl>
 
-// The particle flow's points as sprites: a small ball of about 0.06 units,
+// The particle flow's points as sprites: a small ball of about 0.04 units,
 // its colour along its life (bright orange when born, ember red, then ash).
 // "pointScale" is half the target's height in pixels.
 
@@ -21,7 +21,7 @@ void main()
     // Age over a nominal life of twelve seconds times the particle's own factor.
     particleLife = clamp(POSITION.w / (12.0 * max(NORMAL.w, 0.1)), 0.0, 1.0);
     float speed = length(NORMAL.xyz);
-    float radius = 0.028 + 0.012 * clamp(speed * 0.5, 0.0, 1.0);
+    float radius = 0.016 + 0.01 * clamp(speed * 0.5, 0.0, 1.0);
     gl_Position = ProjectionMatrix * viewPosition;
     float depth = max(-viewPosition.z, 0.05);
     gl_PointSize = clamp(2.0 * radius * ProjectionMatrix[1][1] * pointScale / depth, 1.0, 24.0);
