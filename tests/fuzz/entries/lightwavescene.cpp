@@ -46,6 +46,7 @@ bool fuzzLightwaveScene(const uint8_t* data, size_t size)
     Reference<Node> root(new Group());
     std::vector<Reference<Node>> cameras;
     loader.loadCameras(root, cameras, 45.0f, 0.25f, 512.0f, nullptr);
+    loader.loadLights(root, true, nullptr, nullptr);
     GroupCreator creator;
     const unsigned count = static_cast<unsigned>(loader.getNodes().size());
     bool chained = loader.loadChain(root, 0, count, true, 1u, &creator);
