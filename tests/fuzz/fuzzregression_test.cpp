@@ -37,6 +37,7 @@ const std::map<std::string, Expected> EXPECTED = {
     {"motion/key-span-type-outside-range", {false, "channel 0 has a key with span type -5, outside 0 to 6"}},
     {"motion/key-time-not-finite", {false, "channel 0 has a key whose time is not a finite number"}},
     {"lwscene/parent-id-names-no-item", {false, "item A names a parent id that is no item"}},
+    {"song/ogg-cut-inside-the-vorbis-headers", {false, ""}},
     {"lwscene/projective-light-image-not-loaded", {true, "light Beam has no projection texture (\"missing\")"}},
     {"lwscene/key-time-not-finite", {false, "line 9: key time is not a finite number"}},
     {"introparams/curve-key-span-type-outside-range",
