@@ -1,5 +1,7 @@
 #include "gradientfile.h"
 
+#include "core/logger.h"
+
 #include <fstream>
 
 std::vector<unsigned char> loadGradient(const std::string& path)
@@ -9,6 +11,9 @@ std::vector<unsigned char> loadGradient(const std::string& path)
     if (file.is_open())
     {
         file.read(reinterpret_cast<char*>(buffer.data()), GRADIENT_BYTES);
+        if (file.gcount() < GRADIENT_BYTES)
+            Logger::getInstance()->logf("Gradient file %s holds %d of %d bytes: the missing entries are black",
+                                        path.c_str(), static_cast<int>(file.gcount()), GRADIENT_BYTES);
         return buffer;
     }
     for (int i = 0; i < GRADIENT_ENTRIES; ++i)

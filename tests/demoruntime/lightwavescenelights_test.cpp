@@ -242,7 +242,7 @@ TEST_F(LightwaveSceneLightsTest, ProjectiveLightsWithoutTheirTextureAreReportedA
     ASSERT_EQ(1u, made.size());
     EXPECT_EQ(NT_POINTLIGHT, made[0]->getType());
     std::string written = log();
-    EXPECT_NE(std::string::npos, written.find("projTex != 0"));
+    EXPECT_EQ(std::string::npos, written.find("projTex != 0"));
     EXPECT_NE(std::string::npos, written.find("light Unregistered has no projection texture (\"missing\")"));
     EXPECT_NE(std::string::npos, written.find("light NoImage has no projection texture"));
     EXPECT_NE(std::string::npos, written.find("light Alternate has no projection texture"));

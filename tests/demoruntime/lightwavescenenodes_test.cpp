@@ -375,7 +375,7 @@ TEST_F(LightwaveSceneNodesTest, ChainsRefuseParentsOutsideTheRangeAndBadRanges)
     const Case cases[] = {
         {1, 2, "the parent of item B (record 0) lies outside records 1 to 1"},
         {2, 4, "item C is its own ancestor"},
-        {4, 5, "it != m_nodeMapping.end()"},
+        {4, 5, "item E names a parent id that is no item"},
         {5, 6, "item F is its own ancestor"},
         {1, 1, "last > first"},
         {2, 1, "last > first"},

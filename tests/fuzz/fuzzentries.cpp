@@ -26,6 +26,7 @@ const std::vector<FuzzEntry>& getFuzzEntries()
         {"outlines", fuzzOutlines},
         {"ssys", fuzzSpringSystem},
         {"psys", fuzzParticleSystem},
+        {"song", fuzzSong},
     };
     return entries;
 }

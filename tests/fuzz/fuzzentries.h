@@ -43,3 +43,4 @@ bool fuzzGradient(const uint8_t* data, size_t size);
 bool fuzzOutlines(const uint8_t* data, size_t size);
 bool fuzzSpringSystem(const uint8_t* data, size_t size);
 bool fuzzParticleSystem(const uint8_t* data, size_t size);
+bool fuzzSong(const uint8_t* data, size_t size);

@@ -1,6 +1,7 @@
 // Writes the starting corpus of every fuzz target with the project's own
 // writers: seedmaker <folder> makes <folder>/<target>/seed-<n> files.
 #include "gradient.h"
+#include "audiowriter.h"
 #include "jpegwriter.h"
 #include "lightwavescenewriter.h"
 #include "outlinewriter.h"
@@ -356,6 +357,21 @@ void systemSeeds()
     check(particles->writeToStream(particleStream), "a particle system");
     writeSeed("psys", 0, particleStream.str());
 }
+
+void songSeeds()
+{
+    const int rates[] = {22050, 44100};
+    for (int s = 0; s < 2; ++s)
+    {
+        const int channels = s + 1;
+        const long frames = 2048;
+        std::vector<float> samples;
+        for (long f = 0; f < frames; ++f)
+            for (int c = 0; c < channels; ++c)
+                samples.push_back(0.5f * std::sin(0.05f * float(f) * float(c + 1)));
+        check(writeOggVorbis(seedPath("song", s), samples.data(), frames, channels, rates[s], 0.1), "a song");
+    }
+}
 }
 
 int main(int argc, char** argv)
@@ -375,5 +391,6 @@ int main(int argc, char** argv)
     postProcessingSeeds();
     partFileSeeds();
     systemSeeds();
+    songSeeds();
     return s_ok ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #include "gradientfile.h"
 
+#include "logcapture.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,10 @@ TEST(GradientFile, ReadsTheFileAndZeroFillsWhatAShortOneLacks)
         std::string path = dir + "/g" + std::to_string(size) + ".grad";
         std::ofstream(path, std::ios::binary) << content;
 
+        testsupport::LogCapture log("gradientlog");
         std::vector<unsigned char> gradient = loadGradient(path);
+        const std::string shortMessage = "Gradient file " + path + " holds " + std::to_string(size) + " of 768 bytes";
+        EXPECT_EQ(size < 768, log.contains(shortMessage)) << "size " << size;
         ASSERT_EQ(size_t(GRADIENT_BYTES), gradient.size());
         for (size_t i = 0; i < gradient.size(); ++i)
         {

@@ -2,6 +2,7 @@
 // and meshes, each registered by name. The first error ends the reading.
 #include "contentreader.h"
 
+#include "contentdocument.h"
 #include "contentnames.h"
 #include "core/logger.h"
 #include "programbuilders.h"
@@ -196,13 +197,8 @@ bool ContentReader::read(const std::string& file)
 bool ContentReader::readDocument(const std::string& file)
 {
     TiXmlDocument document;
-    if (!document.LoadFile(file.c_str()))
-    {
-        Logger::getInstance()->logf("Unable to load %s", file.c_str());
-        if (document.Error())
-            Logger::getInstance()->logf("XML: %s", document.ErrorDesc());
+    if (!loadContentDocument(file, document))
         return false;
-    }
     TiXmlElement* demo = document.FirstChildElement("demo");
     if (demo == nullptr)
     {

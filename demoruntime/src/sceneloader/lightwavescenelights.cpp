@@ -63,9 +63,9 @@ bool LightwaveSceneLoader::loadLights(Reference<::Node>& root, bool animate, Nod
                 texture = m_defaultProjectionTexture;
             else
                 texture = TextureRegistry::get(record.projectionImage);
-            Texture* projTex = texture.get();
-            QV_ASSERT(projTex != 0);
-            if (projTex == nullptr)
+            // The image is named by the file: a missing one is bad data, logged
+            // here, not a broken invariant.
+            if (texture == nullptr)
             {
                 // A projective light without its texture cannot be drawn.
                 Logger::getInstance()->logError(__FILE__, function, __LINE__,

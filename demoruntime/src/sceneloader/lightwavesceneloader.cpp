@@ -17,7 +17,8 @@ enum EnvelopeReadResult
     ERR_OK,
     ERR_NOT_AN_ENVELOPE,
     ERR_TRUNCATED,
-    ERR_BAD_SPAN_TYPE
+    ERR_BAD_SPAN_TYPE,
+    ERR_BAD_KEY_TIME
 };
 
 // Reads one envelope block; lineNumber counts the lines read.
@@ -52,6 +53,9 @@ EnvelopeReadResult readEnvelopeBlock(gzFile file, Envelope& envelope, float time
                 return ERR_BAD_SPAN_TYPE;
             key.m_spantype = spanType;
             key.m_time *= factor;
+            // Keys stay in time order and spans have a length only with finite times.
+            if (!std::isfinite(key.m_time))
+                return ERR_BAD_KEY_TIME;
             key.setFileParameters(p, factor);
             envelope.addKey(new EnvelopeKey(key));
         }
@@ -386,6 +390,8 @@ bool LightwaveSceneLoader::open(const std::string& path)
                     return fail(blockStart + "the file ends inside an envelope block");
                 case ERR_BAD_SPAN_TYPE:
                     return fail(where() + "key span type outside 0 to 6");
+                case ERR_BAD_KEY_TIME:
+                    return fail(where() + "key time is not a finite number");
                 case ERR_OK:
                 case ERR_NOT_AN_ENVELOPE:
                     break;

@@ -168,7 +168,8 @@ int readSceneLine(gzFile file, char* buffer, int size);
 // lines, "}") into envelope, key times (and the handle times of 2D Bezier
 // keys) multiplied by timeScale / 60. False
 // when the block does not open with "{ Envelope", ends before its "}", or has
-// a key with a span type outside 0 to 6 (the key is not added).
+// a key with a span type outside 0 to 6 or a time (in beats) that is not a
+// finite number (the key is not added).
 bool readLightwaveEnvelope(gzFile file, Reference<Envelope>& envelope, float timeScale);
 
 bool isNearZero(const Vector3<float>& v);

@@ -64,7 +64,8 @@ bool LightwaveSceneLoader::checkChainParents(unsigned first, unsigned last, cons
         int parentIndex = findParentIndex(record);
         if (parentIndex < 0)
         {
-            assertionFailed(__FILE__, function, __LINE__, "it != m_nodeMapping.end()", true);
+            Logger::getInstance()->logError(__FILE__, function, __LINE__,
+                                            "item " + record.name + " names a parent id that is no item");
             return false;
         }
         if (static_cast<unsigned>(parentIndex) < first || static_cast<unsigned>(parentIndex) >= last)

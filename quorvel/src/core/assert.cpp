@@ -67,6 +67,8 @@ std::string qualifiedFunctionName(const char* prettyFunction)
 
 namespace
 {
+AssertionObserver s_assertionObserver = nullptr;
+
 std::string demangleFrame(const char* symbol)
 {
     // "binary(mangled+0x1f) [0x...]"
@@ -97,10 +99,17 @@ void logCallStack()
     std::free(symbols);
 }
 
+void setAssertionObserver(AssertionObserver observer)
+{
+    s_assertionObserver = observer;
+}
+
 void assertionFailed(const char* file, const char* function, int line, const char* expression,
                      bool breakIntoDebugger)
 {
     Logger::getInstance()->logError(file, function, line, expression ? expression : "");
+    if (s_assertionObserver)
+        s_assertionObserver(file, line, expression ? expression : "");
     if (breakIntoDebugger)
     {
         // With no debugger attached a breakpoint would end the process; the

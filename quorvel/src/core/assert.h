@@ -8,6 +8,11 @@
 void assertionFailed(const char* file, const char* function, int line, const char* expression,
                      bool breakIntoDebugger);
 
+// Called by the handler after it has logged a failure (null for none). Tests
+// that must not let an assertion pass unnoticed, such as the fuzz targets, set one.
+typedef void (*AssertionObserver)(const char* file, int line, const char* expression);
+void setAssertionObserver(AssertionObserver observer);
+
 // "Foo::bar" out of a compiler's pretty function signature.
 std::string qualifiedFunctionName(const char* prettyFunction);
 

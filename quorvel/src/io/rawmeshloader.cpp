@@ -74,7 +74,7 @@ void appendTriangleCorners(const TriangleRange& range, const std::vector<uint32_
     const uint32_t* in = indices.data() + range.first;
     if (range.primitiveType == PT_TRIANGLES)
     {
-        QV_ASSERT(range.count % 3 == 0);
+        // Indices left over after the last whole triangle make none, as when drawn.
         corners.insert(corners.end(), in, in + range.count / 3 * 3);
         return;
     }

@@ -122,7 +122,6 @@ bool readVertices(ChunkReader& reader, MeshData& mesh)
     uint32_t attributes = readU32(header + 8);
     uint32_t vertexCount = readU32(header + 12);
     int vertex_size = getVertexSize(attributes);
-    QV_ASSERT(vertex_size > 0);
     if (vertex_size <= 0)
     {
         Logger::getInstance()->logf("Invalid vertex attrib flags 0x%x", attributes);
@@ -244,7 +243,6 @@ bool readBins(ChunkReader& reader, MeshData& mesh)
     for (uint32_t i = 0; i < binCount; ++i)
     {
         const IndexBin* bin = &bins[i];
-        QV_ASSERT(bin->primitiveType >= PT_POINTS && bin->primitiveType < PT_MAX_PRIMITIVE_TYPES);
         if (!isValidBin(*bin, mesh))
         {
             Logger::getInstance()->logf("Invalid index bin %u: first %d count %d vertices %d..%d primitive %d", i,

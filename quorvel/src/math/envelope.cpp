@@ -1,6 +1,7 @@
 #include "math/envelope.h"
 
 #include "core/assert.h"
+#include "core/logger.h"
 #include "core/streamhelpers.h"
 
 #include <climits>
@@ -243,20 +244,22 @@ float Envelope::wrapTime(float v, float lo, float hi)
 
 float Envelope::wrapTime(float v, float lo, float hi, int& periods)
 {
-    float r = hi - lo;
-    if (r == 0.0f)
+    // The range in double: the distance of two far-apart finite floats may
+    // exceed the largest float.
+    double r = double(hi) - double(lo);
+    if (r == 0.0)
     {
         periods = 0;
         return lo;
     }
     // Whole periods between lo and v, in double so that times many periods
     // away still land near the right place.
-    double k = std::floor((double(v) - double(lo)) / double(r));
-    float w = static_cast<float>(double(v) - k * double(r));
+    double k = std::floor((double(v) - double(lo)) / r);
+    float w = static_cast<float>(double(v) - k * r);
     periods = toPeriods(k);
     // Rounding may still leave the result a hair outside the range; the
     // wrapped time of a finite v always lies in [lo, hi] (NaN stays NaN).
-    if (r > 0.0f)
+    if (r > 0.0)
     {
         if (w < lo)
             w = lo;
@@ -516,25 +519,46 @@ float Envelope::evaluate(float time) const
 bool Envelope::readFromStream(std::istream& stream)
 {
     QV_ASSERT(0 == m_keys);
+    Logger* log = Logger::getInstance();
     if (!readTag(stream, ENVELOPE_TAG))
+    {
+        log->log("Envelope: expected an \"ENVL\" record");
         return false;
+    }
 
     int32_t header[4];
     if (!readRaw(stream, header))
+    {
+        log->log("Envelope: \"ENVL\" record ends inside its header");
         return false;
+    }
     m_preBehavior = header[0];
     m_postBehavior = header[1];
     m_reserved = header[2];
     int32_t count = header[3];
     if (count <= 0)
+    {
+        log->logf("Envelope: \"ENVL\" record with %d keys", static_cast<int>(count));
         return false;
+    }
 
     for (int32_t i = 0; i < count; ++i)
     {
         EnvelopeKey* key = new EnvelopeKey();
-        if (!key->readFromStream(stream))
+        bool read = key->readFromStream(stream);
+        if (!read)
+            log->logf("Envelope: \"ENVL\" record ends after %d of %d keys", static_cast<int>(i),
+                      static_cast<int>(count));
+        else if (key->m_spantype < EnvelopeKey::ST_TCB || key->m_spantype > EnvelopeKey::ST_CATMULLROM)
+            log->logf("Envelope: \"ENVL\" key %d has span type %d, outside %d to %d", static_cast<int>(i),
+                      static_cast<int>(key->m_spantype), EnvelopeKey::ST_TCB, EnvelopeKey::ST_CATMULLROM);
+        // Keys stay in time order and spans have a length only with finite times.
+        else if (!std::isfinite(key->m_time))
+            log->logf("Envelope: \"ENVL\" key %d has a time that is not a finite number", static_cast<int>(i));
+        if (!read || key->m_spantype < EnvelopeKey::ST_TCB || key->m_spantype > EnvelopeKey::ST_CATMULLROM ||
+            !std::isfinite(key->m_time))
         {
-            // A record cut short: nothing of it is kept.
+            // Nothing of a bad record is kept.
             delete key;
             deleteKeys();
             return false;

@@ -73,9 +73,11 @@ public:
     // A new envelope (reference count 0) holding a copy of this one.
     Envelope* clone() const;
 
-    // Reads an "ENVL" record into this (empty) envelope. False for a wrong tag,
-    // a key count of 0 or less, or a record cut short; after a short read the
-    // envelope is left without keys.
+    // Reads an "ENVL" record into this (empty) envelope. False, with the reason
+    // in the log, for a wrong tag, a key count of 0 or less, a key whose span
+    // type is outside 0 to 6 or whose time is not a finite number, or a record
+    // cut short; after a bad key or a short
+    // read the envelope is left without keys.
     bool readFromStream(std::istream& stream);
     // Writes the "ENVL" record; false when the stream fails.
     bool writeToStream(std::ostream& stream) const;
@@ -103,8 +105,11 @@ private:
 };
 
 // Reads a LightWave motion text file ("LWMO") into one envelope per channel.
-// False for a missing file or header, a missing "NumChannels " line, a channel
-// without its "Channel " or "{ Envelope" line, or a file that ends inside a channel.
+// False for a missing file (silently), and, with the reason and the file in
+// the log, for a missing header, a missing "NumChannels " line, a channel
+// without its "Channel " or "{ Envelope" line, a key whose span type is
+// outside 0 to 6 or whose time is not a finite number, or a file that ends
+// inside a channel.
 bool loadMotion(const std::string& fileName, std::vector<Reference<Envelope>>& envelopes);
 
 // Reads one text line into buffer (at most size - 1 characters; the rest of a

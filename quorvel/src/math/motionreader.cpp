@@ -1,6 +1,9 @@
 #include "math/envelope.h"
 
+#include "core/logger.h"
+
 #include <cctype>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -43,8 +46,10 @@ void parseKey(const char* line, EnvelopeKey* key)
 }
 
 // One channel's envelope block, after its "{ Envelope" and key-count lines.
-// False when the file ends before the closing "}".
-bool readEnvelopeBody(FILE* file, Envelope* envelope)
+// False, with the reason in the log, when a key's span type is outside 0 to 6
+// or its time is not a finite number (the key is not added), or the file ends
+// before the closing "}".
+bool readEnvelopeBody(FILE* file, Envelope* envelope, const std::string& fileName, int channel)
 {
     char line[LINE_SIZE];
     while (nextLine(file, line))
@@ -53,6 +58,20 @@ bool readEnvelopeBody(FILE* file, Envelope* envelope)
         {
             EnvelopeKey* key = new EnvelopeKey();
             parseKey(line, key);
+            if (key->m_spantype < EnvelopeKey::ST_TCB || key->m_spantype > EnvelopeKey::ST_CATMULLROM)
+            {
+                Logger::getInstance()->logf("Motion file %s: channel %d has a key with span type %d, outside 0 to 6",
+                                            fileName.c_str(), channel, key->m_spantype);
+                delete key;
+                return false;
+            }
+            if (!std::isfinite(key->m_time))
+            {
+                Logger::getInstance()->logf("Motion file %s: channel %d has a key whose time is not a finite number",
+                                            fileName.c_str(), channel);
+                delete key;
+                return false;
+            }
             envelope->addKey(key);
         }
         else if (std::strstr(line, "Behaviors "))
@@ -67,6 +86,8 @@ bool readEnvelopeBody(FILE* file, Envelope* envelope)
             return true;
         }
     }
+    Logger::getInstance()->logf("Motion file %s: channel %d ends before its closing \"}\"", fileName.c_str(),
+                                channel);
     return false;
 }
 }
@@ -111,24 +132,37 @@ bool loadMotion(const std::string& fileName, std::vector<Reference<Envelope>>& e
     if (!file)
         return false;
 
+    Logger* log = Logger::getInstance();
     char line[LINE_SIZE];
     if (!nextLine(file, line) || !std::strstr(line, "LWMO"))
+    {
+        log->logf("Motion file %s: no \"LWMO\" header", fileName.c_str());
         return false;
+    }
 
     int channels = 0;
     for (;;)
     {
         if (!nextLine(file, line) || std::ferror(file))
+        {
+            log->logf("Motion file %s: no \"NumChannels\" line", fileName.c_str());
             return false;
+        }
         if (std::strstr(line, "NumChannels "))
         {
             if (std::feof(file) || std::sscanf(line, "%*s %d", &channels) != 1)
+            {
+                log->logf("Motion file %s: no channels after \"%s\"", fileName.c_str(), line);
                 return false;
+            }
             break;
         }
     }
     if (channels < 0)
+    {
+        log->logf("Motion file %s: %d channels", fileName.c_str(), channels);
         return false;
+    }
 
     envelopes.clear();
     envelopes.reserve(static_cast<size_t>(channels < MAX_RESERVED_CHANNELS ? channels : MAX_RESERVED_CHANNELS));
@@ -136,9 +170,12 @@ bool loadMotion(const std::string& fileName, std::vector<Reference<Envelope>>& e
     {
         Reference<Envelope> envelope = new Envelope();
         envelopes.push_back(envelope);
-        bool ok = nextLine(file, line) && std::strstr(line, "Channel ") && nextLine(file, line) &&
-                  std::strstr(line, "{ Envelope") && nextLine(file, line) && readEnvelopeBody(file, envelope.get());
-        if (!ok)
+        bool opened = nextLine(file, line) && std::strstr(line, "Channel ") && nextLine(file, line) &&
+                      std::strstr(line, "{ Envelope") && nextLine(file, line);
+        if (!opened)
+            log->logf("Motion file %s: channel %d of %d lacks its \"Channel\" or \"{ Envelope\" line",
+                      fileName.c_str(), i, channels);
+        if (!opened || !readEnvelopeBody(file, envelope.get(), fileName, i))
         {
             envelopes.clear();
             return false;

@@ -3,6 +3,7 @@
 // the resources needs OpenGL and is left out.
 #include "../fuzzentries.h"
 
+#include "contentdocument.h"
 #include "contentnames.h"
 
 #include <tinyxml.h>
@@ -64,7 +65,7 @@ bool fuzzContentList(const uint8_t* data, size_t size)
 {
     std::string path = writeFuzzFile("demo.xml", data, size);
     TiXmlDocument document;
-    if (!document.LoadFile(path.c_str()))
+    if (!loadContentDocument(path, document))
         return false;
     const TiXmlElement* demo = document.FirstChildElement("demo");
     if (demo == nullptr)

@@ -15,10 +15,13 @@ void evaluate(const Envelope& envelope)
         envelope.evaluate(time);
     if (envelope.getNumKeys() > 0)
     {
-        float start = envelope.getStartTime();
-        float end = envelope.getEndTime();
+        // Times inside the keys, worked out in double: the span of far-apart
+        // keys may exceed the largest float, and the curves are only ever
+        // asked for finite times.
+        double start = envelope.getStartTime();
+        double end = envelope.getEndTime();
         for (int i = 0; i <= 8; ++i)
-            envelope.evaluate(start + (end - start) * static_cast<float>(i) / 8.0f);
+            envelope.evaluate(static_cast<float>(start + (end - start) * i / 8.0));
     }
 }
 }

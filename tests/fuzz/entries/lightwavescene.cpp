@@ -1,5 +1,6 @@
 // LightWave scenes: the text (plain or gzip) read into records, the records'
 // chain checks and nodes, and their curves evaluated as the controllers do.
+// Accepted when the scene opens and all its records make one chain.
 #include "../fuzzentries.h"
 
 #include "lightwavesceneloader.h"
@@ -45,11 +46,12 @@ bool fuzzLightwaveScene(const uint8_t* data, size_t size)
     Reference<Node> root(new Group());
     std::vector<Reference<Node>> cameras;
     loader.loadCameras(root, cameras, 45.0f, 0.25f, 512.0f, nullptr);
+    loader.loadLights(root, true, nullptr, nullptr);
     GroupCreator creator;
     const unsigned count = static_cast<unsigned>(loader.getNodes().size());
-    loader.loadChain(root, 0, count, true, 1u, &creator);
+    bool chained = loader.loadChain(root, 0, count, true, 1u, &creator);
     for (float time : SAMPLE_TIMES)
         root->update(time);
     releaseNodeTree(root);
-    return true;
+    return chained;
 }
