@@ -243,6 +243,7 @@ run_row() {
     printf 'ok   %-26s %-5s %5s s  %s\n' "$name" "$outcome" "$seconds" "${named:-(no line names the file)}" \
       >"$dir/verdict"
   fi
+  [ -n "${BROKEN_DATA_KEEP:-}" ] || rm -rf "$dir/data"
 }
 
 total_started=$(date +%s)
