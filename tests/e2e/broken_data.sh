@@ -31,6 +31,7 @@ export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 # The failure paths are where blocks get lost: the leak check stays on, with
 # the system libraries' own leaks suppressed (the program keeps the GL driver
 # loaded so that they are told apart by library).
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:detect_odr_violation=0:intercept_tls_get_addr=0}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$ROOT/tools/lsan.supp:print_suppressions=0}"
 
 # The table: name | file under data/ | how it is broken | what is expected
