@@ -11,11 +11,16 @@ std::vector<unsigned char> loadGradient(const std::string& path)
     if (file.is_open())
     {
         file.read(reinterpret_cast<char*>(buffer.data()), GRADIENT_BYTES);
-        if (file.gcount() < GRADIENT_BYTES)
-            Logger::getInstance()->logf("Gradient file %s holds %d of %d bytes: the missing entries are black",
-                                        path.c_str(), static_cast<int>(file.gcount()), GRADIENT_BYTES);
+        std::streamsize read = file.gcount();
+        if (read < GRADIENT_BYTES)
+            Logger::getInstance()->logf("Gradient file %s holds %d of %d bytes: the entries after them are black",
+                                        path.c_str(), static_cast<int>(read), GRADIENT_BYTES);
+        else if (file.peek() != std::char_traits<char>::eof())
+            Logger::getInstance()->logf("Gradient file %s is longer than %d bytes: the rest is left unread",
+                                        path.c_str(), GRADIENT_BYTES);
         return buffer;
     }
+    Logger::getInstance()->logf("Gradient file %s cannot be opened: a grey ramp takes its place", path.c_str());
     for (int i = 0; i < GRADIENT_ENTRIES; ++i)
         buffer[i * 3 + 0] = buffer[i * 3 + 1] = buffer[i * 3 + 2] = static_cast<unsigned char>(i);
     return buffer;

@@ -244,7 +244,7 @@ TEST_F(ContentReaderTest, EveryBrokenContentListFailsWithItsMessageInsideTheCont
         {"song bpm not a number", demo("<song file=\"song.ogg\" bpm=\"fast\"/>"), "Song without bpm attribute"},
         {"song bpm 0", demo("<song file=\"song.ogg\" bpm=\"0\"/>"), "Song without bpm attribute"},
         {"song bpm negative", demo("<song file=\"song.ogg\" bpm=\"-140\"/>"), "Song without bpm attribute"},
-        {"song missing", demo("<song file=\"nothing.ogg\" bpm=\"140\"/>"), "Unable to load song"},
+        {"song missing", demo("<song file=\"nothing.ogg\" bpm=\"140\"/>"), "Unable to load song data/nothing.ogg"},
         {"no framebuffers", demo("<song file=\"song.ogg\" bpm=\"140\"/>", "<fb/>"),
          "Unable to find framebuffers element"},
         {"texture without format", demo(std::string(), framebuffers("<texture name=\"t\" width=\"4\" height=\"4\"/>")),

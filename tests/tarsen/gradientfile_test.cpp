@@ -42,3 +42,30 @@ TEST(GradientFile, ReadsTheFileAndZeroFillsWhatAShortOneLacks)
         }
     }
 }
+
+TEST(GradientFile, TheLogNamesAFileThatIsMissingShortOrLong)
+{
+    std::string dir = testsupport::makeTempDir("gradient-log");
+    struct Case
+    {
+        int size; // -1: no file
+        const char* expected; // nullptr: nothing logged
+    };
+    const Case cases[] = {{-1, "cannot be opened: a grey ramp takes its place"},
+                          {0, "holds 0 of 768 bytes: the entries after them are black"},
+                          {384, "holds 384 of 768 bytes: the entries after them are black"},
+                          {771, "is longer than 768 bytes: the rest is left unread"},
+                          {768, nullptr}};
+    for (const Case& c : cases)
+    {
+        std::string path = dir + "/g" + std::to_string(c.size) + ".grad";
+        if (c.size >= 0)
+            std::ofstream(path, std::ios::binary) << std::string(static_cast<size_t>(c.size), '\x40');
+        testsupport::LogCapture log("gradient" + std::to_string(c.size));
+        loadGradient(path);
+        if (c.expected != nullptr)
+            EXPECT_TRUE(log.contains("Gradient file " + path + " " + c.expected)) << c.size;
+        else
+            EXPECT_FALSE(log.contains(path)) << c.size;
+    }
+}

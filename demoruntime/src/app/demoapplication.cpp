@@ -195,6 +195,8 @@ bool DemoApplication::loadContentFromXML(const std::string& file)
 {
     ContentReader reader(getWidth(), getHeight(), m_anisotropy, m_soundDevice);
     bool ok = reader.read(file);
+    if (!ok)
+        Logger::getInstance()->logf("Content list %s not loaded", file.c_str());
     m_song = reader.getSong();
     m_songStart = reader.getSongStart();
     m_songStop = reader.getSongStop();

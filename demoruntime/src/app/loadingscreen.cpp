@@ -1,6 +1,7 @@
 #include "loadingscreen.h"
 
 #include "core/assert.h"
+#include "core/logger.h"
 #include "io/jpegloader.h"
 #include "io/shaderloader.h"
 #include "rend/device.h"
@@ -47,7 +48,10 @@ bool LoadingScreen::initiate()
 
     Reference<Texture> texture = jpegLoader.load(IMAGE_FILE);
     if (texture == nullptr)
+    {
+        Logger::getInstance()->logf("Unable to load the loading screen image %s", IMAGE_FILE);
         return false;
+    }
     texture->bind();
     TextureState state = texture->getTextureState();
     state.magFilter = LINEAR;

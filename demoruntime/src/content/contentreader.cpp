@@ -252,7 +252,7 @@ bool ContentReader::readSong(TiXmlElement* demo)
     m_song = m_soundDevice != nullptr ? m_soundDevice->loadSong(std::string("data/") + file) : Reference<Song>();
     if (m_song == nullptr)
     {
-        log("Unable to load song");
+        Logger::getInstance()->logf("Unable to load song data/%s", file);
         return false;
     }
     m_song->setBPM(bpm);

@@ -31,7 +31,10 @@ bool PNGLoader::loadImage(const std::string& file, unsigned char*& pixels, int& 
     }
     PNGSource source;
     source.stream = &stream;
-    return decodePNG(source, m_premultiply, pixels, width, height, channels, format);
+    if (decodePNG(source, m_premultiply, pixels, width, height, channels, format))
+        return true;
+    Logger::getInstance()->logf("PNG: unable to read %s", file.c_str());
+    return false;
 }
 
 Reference<Texture> PNGLoader::loadSource(PNGSource& source)

@@ -1,6 +1,7 @@
 #include "rend/texture2d.h"
 
 #include "core/assert.h"
+#include "core/logger.h"
 #include "rend/deviceerror.h"
 
 #include <algorithm>
@@ -23,6 +24,14 @@ Texture2D::Texture2D(TextureType type) : Texture(type), m_width(0), m_height(0) 
 
 bool Texture2D::create(int width, int height, PixelFormat format)
 {
+    // A size the driver cannot hold is refused before any storage is asked for.
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    if (width < 1 || height < 1 || (largest > 0 && (width > largest || height > largest)))
+    {
+        Logger::getInstance()->logf("Texture2D::create: size %dx%d outside 1..%d", width, height, largest);
+        return false;
+    }
     m_width = width;
     m_height = height;
     setPixelFormat(format);

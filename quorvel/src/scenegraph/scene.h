@@ -77,3 +77,25 @@ void loadModelViewMatrices(Reference<Device>& device, const Matrix4<float>& mode
 // Frees a tree by cutting its child and sibling links from the top down, then
 // clearing link itself. Nodes still held elsewhere survive.
 void releaseNodeTree(Reference<Node>& link);
+
+// Releases a tree under construction when it goes out of scope, unless kept:
+// a build that gives up half-way leaves no parent links keeping its nodes alive.
+class NodeTreeGuard
+{
+public:
+    explicit NodeTreeGuard(Reference<Node>& root) : m_root(root), m_kept(false) {}
+    ~NodeTreeGuard()
+    {
+        if (!m_kept)
+            releaseNodeTree(m_root);
+    }
+    NodeTreeGuard(const NodeTreeGuard&) = delete;
+    NodeTreeGuard& operator=(const NodeTreeGuard&) = delete;
+
+    // The tree has been handed over; it stays as it is.
+    void keep() { m_kept = true; }
+
+private:
+    Reference<Node>& m_root;
+    bool m_kept;
+};

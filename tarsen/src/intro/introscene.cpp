@@ -402,6 +402,7 @@ Reference<Scene> Intro::createScene()
         return Reference<Scene>();
 
     Reference<Node> root(new Group());
+    NodeTreeGuard rootGuard(root);
     root->setPassMask(unsigned(-1));
 
     // Cameras; the first one holds time 0 until the first update.
@@ -447,8 +448,10 @@ Reference<Scene> Intro::createScene()
     }
 
     Reference<Node> litProgram;
+    NodeTreeGuard litGuard(litProgram);
     if (!createLitGeometry(loader, ambient, litProgram))
         return Reference<Scene>();
+    litGuard.keep();
     NodeConnector::insertSibling(cloudsProgram, litProgram, false);
 
     // A copy of the aeroplane that is never drawn: the scene update moves it,
@@ -510,6 +513,7 @@ Reference<Scene> Intro::createScene()
         return Reference<Scene>();
 
     Reference<Scene> scene(new Scene());
+    rootGuard.keep();
     scene->setRoot(root);
     scene->cacheTransforms();
 

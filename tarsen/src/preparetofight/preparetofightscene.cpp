@@ -178,6 +178,7 @@ Reference<Scene> PrepareToFight::createScene()
     UniformsNodeBuilder uniforms;
 
     Reference<Node> root(new Group());
+    NodeTreeGuard rootGuard(root);
     root->setPassMask(unsigned(-1));
     TreeRelease release(root);
 
@@ -376,6 +377,7 @@ Reference<Scene> PrepareToFight::createScene()
         return Reference<Scene>();
 
     Reference<Scene> scene(new Scene());
+    rootGuard.keep();
     scene->setRoot(root);
     release.keep();
     scene->cacheTransforms();

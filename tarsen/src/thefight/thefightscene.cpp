@@ -427,6 +427,7 @@ Reference<Scene> TheFight::createScene()
         return Reference<Scene>();
 
     Reference<Node> root(new Group());
+    NodeTreeGuard rootGuard(root);
     root->setPassMask(unsigned(-1));
     loader.loadCameras(root, m_cameras, 45.0f, 0.25f, 512.0f, nullptr);
     if (m_cameras.empty())
@@ -455,6 +456,7 @@ Reference<Scene> TheFight::createScene()
     createDecals(particleProgram);
 
     Reference<Scene> scene(new Scene());
+    rootGuard.keep();
     scene->setRoot(root);
     scene->cacheTransforms();
 

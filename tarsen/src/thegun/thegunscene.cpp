@@ -266,6 +266,7 @@ Reference<Scene> TheGun::createScene()
     }
 
     Reference<Node> root(new Group());
+    NodeTreeGuard rootGuard(root);
     root->setPassMask(unsigned(-1));
     if (!createSceneGraph(loader, root))
     {
@@ -275,6 +276,7 @@ Reference<Scene> TheGun::createScene()
     }
 
     Reference<Scene> scene(new Scene());
+    rootGuard.keep();
     scene->setRoot(root);
     scene->cacheTransforms();
 

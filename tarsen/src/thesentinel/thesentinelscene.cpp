@@ -158,6 +158,7 @@ Reference<Scene> TheSentinel::createScene()
         return Reference<Scene>();
 
     Reference<Node> root(new Group());
+    NodeTreeGuard rootGuard(root);
     root->setPassMask(unsigned(-1));
     if (!createSceneGraph(loader, root))
     {
@@ -168,6 +169,7 @@ Reference<Scene> TheSentinel::createScene()
     dropShadowsWithoutCasters(root.get());
 
     Reference<Scene> scene(new Scene());
+    rootGuard.keep();
     scene->setRoot(root);
     scene->cacheTransforms();
 

@@ -394,6 +394,7 @@ Reference<Scene> TheSkies::createScene()
         return Reference<Scene>();
 
     Reference<Node> root(new Group());
+    NodeTreeGuard rootGuard(root);
     root->setPassMask(unsigned(-1));
 
     loader.loadCameras(root, m_cameras, 45.0f, 0.25f, 512.0f, nullptr);
@@ -442,6 +443,7 @@ Reference<Scene> TheSkies::createScene()
                           m_blasterSamplers);
 
     Reference<Scene> scene(new Scene());
+    rootGuard.keep();
     scene->setRoot(root);
     scene->cacheTransforms();
 

@@ -5,6 +5,7 @@
 #include "rend/texture3d.h"
 
 #include "glcontext.h"
+#include "logcapture.h"
 #include "testsupport.h"
 
 #include <fstream>
@@ -153,4 +154,32 @@ TEST_F(ImageLoaderTest, JpegFilesMakeTextures)
     EXPECT_TRUE(logContains("JPEG: create Texture3D from resource (227x149x9 3)"));
     EXPECT_EQ(nullptr, loader->load(tempDir() + "/missing.jpg").get());
     EXPECT_FALSE(logContains(" : GL_"));
+}
+
+TEST(PngFileReading, ABrokenFileIsRefusedWithItsPathInTheLog)
+{
+    std::string dir = testsupport::makeTempDir("png-broken");
+    std::string whole = writeRowPng(dir + "/whole.png", 16, 16);
+    std::ifstream in(whole, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    struct Case
+    {
+        const char* name;
+        std::string content;
+    };
+    const Case cases[] = {{"empty", ""},
+                          {"cut", bytes.substr(0, bytes.size() / 2)},
+                          {"magic", "XXXX" + bytes.substr(4)}};
+    for (const Case& c : cases)
+    {
+        std::string path = dir + "/" + c.name + ".png";
+        std::ofstream(path, std::ios::binary) << c.content;
+        testsupport::LogCapture log(std::string("png-") + c.name);
+        PNGLoader loader;
+        unsigned char* pixels = nullptr;
+        int width = 0, height = 0, channels = 0;
+        PixelFormat format = PF_UNKNOWN;
+        EXPECT_FALSE(loader.loadImage(path, pixels, width, height, channels, format)) << c.name;
+        EXPECT_TRUE(log.contains("PNG: unable to read " + path)) << c.name;
+    }
 }

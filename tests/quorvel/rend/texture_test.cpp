@@ -5,6 +5,7 @@
 #include "rend/texturecube.h"
 
 #include "glcontext.h"
+#include "logcapture.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -475,4 +476,19 @@ TEST_F(TextureTest, DestructionDeletesTheObject)
     EXPECT_TRUE(glIsTexture(id));
     texture = nullptr;
     EXPECT_FALSE(glIsTexture(id));
+}
+
+TEST_F(TextureTest, SizesTheDriverCannotHoldAreRefusedWithAMessage)
+{
+    testsupport::LogCapture log("texture-size");
+    const int absurd = 999999999;
+    EXPECT_FALSE(Reference<Texture2D>(new Texture2D())->create(absurd, 512, PF_DEPTH_24));
+    EXPECT_FALSE(Reference<Texture2D>(new Texture2D())->create(512, 0, PF_RGBA_8888));
+    EXPECT_FALSE(Reference<TextureCube>(new TextureCube())->create(absurd, absurd, PF_RGBA_8888));
+    EXPECT_FALSE(Reference<RenderBuffer>(new RenderBuffer())->create(absurd, 64, PF_DEPTH_24));
+    EXPECT_TRUE(log.contains("Texture2D::create: size 999999999x512 outside 1.."));
+    EXPECT_TRUE(log.contains("Texture2D::create: size 512x0 outside 1.."));
+    EXPECT_TRUE(log.contains("TextureCube::create: size 999999999x999999999 outside 1.."));
+    EXPECT_TRUE(log.contains("RenderBuffer::create: size 999999999x64 outside 1.."));
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
 }

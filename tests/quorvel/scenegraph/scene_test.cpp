@@ -196,3 +196,53 @@ TEST_F(SceneTest, NodesHeldElsewhereSurviveTheReleaseWithTheirParentLink)
     kept = nullptr;
     EXPECT_EQ(0, liveObjectsMade());
 }
+
+namespace
+{
+// A group that counts the instances alive.
+class CountedGroup : public Group
+{
+public:
+    CountedGroup() { ++s_alive; }
+    ~CountedGroup() override { --s_alive; }
+    static int s_alive;
+};
+int CountedGroup::s_alive = 0;
+
+// Builds R { A { B }, C } from counted groups, with the parent links that keep
+// a tree alive on its own once the last outside reference is gone.
+void buildCountedTree(Reference<Node>& root)
+{
+    root = new CountedGroup();
+    Reference<Node> a = new CountedGroup(), b = new CountedGroup(), c = new CountedGroup();
+    NodeConnector::insertChildSibling(root, a, true);
+    NodeConnector::insertChildSibling(root, c, true);
+    NodeConnector::insertChild(a, b);
+}
+}
+
+TEST_F(SceneTest, NodeTreeGuardFreesATreeGivenUpHalfWayAndLeavesAKeptOneAlone)
+{
+    {
+        Reference<Node> root;
+        NodeTreeGuard guard(root);
+        buildCountedTree(root);
+        EXPECT_EQ(4, CountedGroup::s_alive);
+    }
+    EXPECT_EQ(0, CountedGroup::s_alive) << "a tree given up half-way is freed";
+
+    Reference<Scene> scene = new Scene();
+    {
+        Reference<Node> root;
+        NodeTreeGuard guard(root);
+        buildCountedTree(root);
+        guard.keep();
+        scene->setRoot(root);
+    }
+    EXPECT_EQ(4, CountedGroup::s_alive) << "a kept tree stays whole";
+    ASSERT_TRUE(scene->getRoot() != nullptr);
+    EXPECT_TRUE(scene->getRoot()->getChild() != nullptr);
+    EXPECT_TRUE(scene->getRoot()->getChild()->getChild() != nullptr);
+    scene = nullptr;
+    EXPECT_EQ(0, CountedGroup::s_alive);
+}
