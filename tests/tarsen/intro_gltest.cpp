@@ -14,6 +14,7 @@
 #include "particlesystem.h"
 #include "pngwriter.h"
 #include "shapeextrude.h"
+#include "partimagetest.h"
 #include "testsupport.h"
 #include "scenegraph/group.h"
 #include "math/envelope.h"
@@ -42,59 +43,17 @@
 
 namespace
 {
-const int WIDTH = 640;
-const int HEIGHT = 400;
 
-class IntroTest : public testsupport::GLTest
+class IntroTest : public testsupport::PartImageTest
 {
 protected:
-    void SetUp() override
-    {
-        GLTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        // A window as large as the frame: the post-processing chain ends in its back buffer.
-        m_target.destroy();
-        bool created = false;
-        for (int attempt = 0; attempt < 3 && !created; ++attempt)
-            created = context().create(WIDTH, HEIGHT);
-        ASSERT_TRUE(created) << context().getError();
-        m_previousDirectory = std::filesystem::current_path().string();
-        // The part reads data/ relative to the working directory.
-        std::filesystem::current_path(std::filesystem::path(QV_BUILD_DATA_DIR).parent_path());
-        if (getenv("SDL_AUDIODRIVER") == nullptr)
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-        TextureRegistry::initiate();
-        FramebufferRegistry::initiate();
-        ProgramRegistry::initiate();
-        MeshRegistry::initiate();
-        GradientNoise::initiate();
-        ASSERT_TRUE(ThreadPool::initiate(2));
-        m_soundDevice = new SoundDevice();
-        ASSERT_TRUE(m_soundDevice->initiate(nullptr));
-        ContentReader reader(WIDTH, HEIGHT, 0.0f, m_soundDevice);
-        ASSERT_TRUE(reader.read("data/demo.xml")) << logText();
-        ASSERT_TRUE(createGradientTextures("data/"));
-        m_device = new Device();
-        m_device->resetDevice();
-    }
+    IntroTest() : PartImageTest("intro-frames") {}
 
-    void TearDown() override
+    void releaseParts() override
     {
         if (m_intro != nullptr)
             m_intro->terminate();
         m_intro = nullptr;
-        m_device = nullptr;
-        ThreadPool::terminate();
-        MeshRegistry::terminate();
-        ProgramRegistry::terminate();
-        FramebufferRegistry::terminate();
-        TextureRegistry::terminate();
-        GradientNoise::terminate();
-        m_soundDevice = nullptr;
-        if (!m_previousDirectory.empty())
-            std::filesystem::current_path(m_previousDirectory);
-        GLTest::TearDown();
     }
 
     bool initiateIntro()
@@ -104,91 +63,14 @@ protected:
     }
 
     // One frame at beat: update, draw, read the finished picture back.
-    void drawFrame(float beat)
-    {
-        m_device->resetDevice();
-        m_intro->onUpdate(beat, 1.0f / 30.0f);
-        m_intro->onDraw(m_device, beat, 1.0f / 30.0f);
-        m_device->setFramebuffer(Reference<Framebuffer>());
-        m_pixels.assign(size_t(WIDTH) * HEIGHT * 4, 0.0f);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_FLOAT, m_pixels.data());
-    }
+    void drawFrame(float beat) { drawPartFrame(*m_intro, beat, beat, 1.0f / 30.0f); }
 
-    // The frame into the build folder.
-    std::string saveFrame(const std::string& name) const
-    {
-        std::string dir = std::string(QV_BINARY_DIR) + "/intro-frames";
-        std::filesystem::create_directories(dir);
-        ColorImage image;
-        image.width = WIDTH;
-        image.height = HEIGHT;
-        image.channels = 3;
-        image.pixels.resize(size_t(WIDTH) * HEIGHT * 3);
-        for (int y = 0; y < HEIGHT; ++y)
-            for (int x = 0; x < WIDTH; ++x)
-                for (int k = 0; k < 3; ++k)
-                {
-                    float v = std::max(0.0f, m_pixels[(size_t(HEIGHT - 1 - y) * WIDTH + x) * 4 + k]);
-                    image.pixels[(size_t(y) * WIDTH + x) * 3 + k] = (unsigned char)(std::min(1.0f, v) * 255.0f + 0.5f);
-                }
-        std::string path = dir + "/" + name + ".png";
-        writeColorPng(path, image);
-        return path;
-    }
-
-    Reference<SoundDevice> m_soundDevice;
-    Reference<Device> m_device;
     Reference<Intro> m_intro;
-    std::vector<float> m_pixels;
-    std::string m_previousDirectory;
 };
 
-struct FrameStats
-{
-    float mean[3] = {0.0f, 0.0f, 0.0f};
-    float luminanceDeviation = 0.0f;
-    bool finite = true;
-};
-
-FrameStats measure(const std::vector<float>& pixels)
-{
-    FrameStats stats;
-    double sum[3] = {0.0, 0.0, 0.0}, lum = 0.0, lum2 = 0.0;
-    size_t n = pixels.size() / 4;
-    for (size_t i = 0; i < n; ++i)
-    {
-        const float* p = &pixels[i * 4];
-        for (int k = 0; k < 3; ++k)
-        {
-            if (!std::isfinite(p[k]))
-                stats.finite = false;
-            else
-                sum[k] += p[k];
-        }
-        double l = 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2];
-        if (std::isfinite(l))
-        {
-            lum += l;
-            lum2 += l * l;
-        }
-    }
-    for (int k = 0; k < 3; ++k)
-        stats.mean[k] = float(sum[k] / double(n));
-    double m = lum / double(n);
-    stats.luminanceDeviation = float(std::sqrt(std::max(0.0, lum2 / double(n) - m * m)));
-    return stats;
-}
-
-float meanDifference(const std::vector<float>& a, const std::vector<float>& b)
-{
-    double sum = 0.0;
-    for (size_t i = 0; i < a.size(); i += 4)
-        for (int k = 0; k < 3; ++k)
-            sum += std::fabs(double(a[i + k]) - double(b[i + k]));
-    return float(sum / double(a.size() / 4 * 3));
-}
+using testsupport::FrameStats;
+using testsupport::meanDifference;
+using testsupport::measure;
 }
 
 TEST_F(IntroTest, FourBeatsRenderWarmDistinctFrames)

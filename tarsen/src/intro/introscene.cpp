@@ -2,6 +2,8 @@
 // the post-processing chain, the parameter file and the scene graph over the
 // registered meshes, with the swept meshes, particles and work-item chains.
 #include "intro.h"
+#include "partsetup/partparameterfile.h"
+#include "partsetup/partpostprocessing.h"
 
 #include "blitengine.h"
 #include "datapaths.h"
@@ -106,35 +108,12 @@ Reference<Node> createPointLight(const Vector3<float>& translation)
 
 bool Intro::createPostProcessing()
 {
-    Reference<Framebuffer>& backbuffer = FramebufferRegistry::get("backbuffer");
-    if (!backbuffer)
-    {
-        Logger::getInstance()->log("Intro::createScene() unable to find framebuffer: backbuffer");
-        return false;
-    }
-    Reference<BlitEngine> blitEngine(new BlitEngine());
-    if (!blitEngine->initiate(true, true, false, backbuffer->getWidth(), backbuffer->getHeight(), "intro_gradient"))
-        return false;
-    blitEngine->setPasses(PPT_BLUR, 2);
-    blitEngine->setGamma(2.2f);
-    setBlitEngine(blitEngine);
-    return true;
+    return createPartPostProcessing(*this, 2, "Intro::createScene()");
 }
 
 bool Intro::readParameterFile()
 {
-    std::string path = getDataPath("intro.dat");
-    gzifstream stream(path.c_str(), std::ios::in | std::ios::binary);
-    if (stream.fail() || !stream.is_open())
-    {
-        Logger::getInstance()->logf("Intro::createScene() unable to open %s", path.c_str());
-        return false;
-    }
-    bool ok = readFromStream(stream);
-    stream.close();
-    if (!ok)
-        Logger::getInstance()->logf("Intro::createScene() unable to read %s", path.c_str());
-    return ok;
+    return readPartParameterFile(*this, "intro.dat", "Intro::createScene()");
 }
 
 void Intro::createTerrain(Reference<Node>& root, Reference<Node>& terrainProgram)

@@ -4,6 +4,8 @@
 // fighter with its tentacles and touch-down strands, vegetation, decals),
 // then the particles, the work-item chain and the tentacles' warm-up.
 #include "preparetofight/preparetofight.h"
+#include "partsetup/partparameterfile.h"
+#include "partsetup/partpostprocessing.h"
 
 #include "blitengine.h"
 #include "datapaths.h"
@@ -121,35 +123,12 @@ Reference<Node> createSweptModel(VertexArrayObjectBuilder& vaos, const Reference
 
 bool PrepareToFight::createPostProcessing()
 {
-    Reference<Framebuffer>& backbuffer = FramebufferRegistry::get("backbuffer");
-    if (!backbuffer)
-    {
-        Logger::getInstance()->log("PrepareToFight::createScene() unable to find framebuffer: backbuffer");
-        return false;
-    }
-    Reference<BlitEngine> blitEngine(new BlitEngine());
-    if (!blitEngine->initiate(true, true, false, backbuffer->getWidth(), backbuffer->getHeight(), "intro_gradient"))
-        return false;
-    blitEngine->setPasses(PPT_BLUR, 4);
-    blitEngine->setGamma(2.2f);
-    setBlitEngine(blitEngine);
-    return true;
+    return createPartPostProcessing(*this, 4, "PrepareToFight::createScene()");
 }
 
 bool PrepareToFight::readParameterFile()
 {
-    std::string path = getDataPath("preparetofight.dat");
-    gzifstream stream(path.c_str(), std::ios::in | std::ios::binary);
-    if (stream.fail() || !stream.is_open())
-    {
-        Logger::getInstance()->logf("PrepareToFight::createScene() unable to open %s", path.c_str());
-        return false;
-    }
-    bool ok = readFromStream(stream);
-    stream.close();
-    if (!ok)
-        Logger::getInstance()->logf("PrepareToFight::createScene() unable to read %s", path.c_str());
-    return ok;
+    return readPartParameterFile(*this, "preparetofight.dat", "PrepareToFight::createScene()");
 }
 
 Reference<Scene> PrepareToFight::createScene()

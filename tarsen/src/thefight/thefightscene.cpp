@@ -3,6 +3,8 @@
 // two fighters with their tubes, the particle flow, the decals and the
 // tubes' work-item chains.
 #include "thefight/thefight.h"
+#include "partsetup/partparameterfile.h"
+#include "partsetup/partpostprocessing.h"
 
 #include "blitengine.h"
 #include "datapaths.h"
@@ -146,35 +148,12 @@ bool TheFight::checkSceneRecords(const std::vector<LightwaveSceneLoader::Node>& 
 
 bool TheFight::createPostProcessing()
 {
-    Reference<Framebuffer>& backbuffer = FramebufferRegistry::get("backbuffer");
-    if (!backbuffer)
-    {
-        Logger::getInstance()->log("TheFight::createScene() unable to find framebuffer: backbuffer");
-        return false;
-    }
-    Reference<BlitEngine> blitEngine(new BlitEngine());
-    if (!blitEngine->initiate(true, true, false, backbuffer->getWidth(), backbuffer->getHeight(), "intro_gradient"))
-        return false;
-    blitEngine->setPasses(PPT_BLUR, 4);
-    blitEngine->setGamma(2.2f);
-    setBlitEngine(blitEngine);
-    return true;
+    return createPartPostProcessing(*this, 4, "TheFight::createScene()");
 }
 
 bool TheFight::readParameterFile()
 {
-    std::string path = getDataPath("thefight.dat");
-    gzifstream stream(path.c_str(), std::ios::in | std::ios::binary);
-    if (stream.fail() || !stream.is_open())
-    {
-        Logger::getInstance()->logf("TheFight::createScene() unable to open %s", path.c_str());
-        return false;
-    }
-    bool ok = readFromStream(stream);
-    stream.close();
-    if (!ok)
-        Logger::getInstance()->logf("TheFight::createScene() unable to read %s", path.c_str());
-    return ok;
+    return readPartParameterFile(*this, "thefight.dat", "TheFight::createScene()");
 }
 
 bool TheFight::createRoom(LightwaveSceneLoader& loader, Reference<Node>& root, Reference<Node>& roomProgram)

@@ -2,6 +2,8 @@
 // chain, the parameter file, and the scene graph of the tunnel, the statues,
 // the sentinel with its lights and the tentacle tubes, with the work-item chains.
 #include "thegun.h"
+#include "partsetup/partparameterfile.h"
+#include "partsetup/partpostprocessing.h"
 
 #include "blitengine.h"
 #include "datapaths.h"
@@ -83,35 +85,12 @@ const char* const STATUE_ITEM_NAME = "tarsen-statues.lwo";
 
 bool TheGun::createPostProcessing()
 {
-    Reference<Framebuffer>& backbuffer = FramebufferRegistry::get("backbuffer");
-    if (!backbuffer)
-    {
-        Logger::getInstance()->log("TheGun::createScene() unable to find framebuffer: backbuffer");
-        return false;
-    }
-    Reference<BlitEngine> blitEngine(new BlitEngine());
-    if (!blitEngine->initiate(true, true, false, backbuffer->getWidth(), backbuffer->getHeight(), "intro_gradient"))
-        return false;
-    blitEngine->setPasses(PPT_BLUR, 4);
-    blitEngine->setGamma(2.2f);
-    setBlitEngine(blitEngine);
-    return true;
+    return createPartPostProcessing(*this, 4, "TheGun::createScene()");
 }
 
 bool TheGun::readParameterFile()
 {
-    std::string path = getDataPath("thegun.dat");
-    gzifstream stream(path.c_str(), std::ios::in | std::ios::binary);
-    if (stream.fail() || !stream.is_open())
-    {
-        Logger::getInstance()->logf("TheGun::createScene() unable to open %s", path.c_str());
-        return false;
-    }
-    bool ok = readFromStream(stream);
-    stream.close();
-    if (!ok)
-        Logger::getInstance()->logf("TheGun::createScene() unable to read %s", path.c_str());
-    return ok;
+    return readPartParameterFile(*this, "thegun.dat", "TheGun::createScene()");
 }
 
 void TheGun::createTunnel(Reference<Node>& programNode, const Reference<Program>& program)

@@ -3,6 +3,8 @@
 // its lights and mesh lights, the tentacles, the particle lights and the
 // work-item chains.
 #include "thesentinel/thesentinel.h"
+#include "partsetup/partparameterfile.h"
+#include "partsetup/partpostprocessing.h"
 
 #include "blitengine.h"
 #include "datapaths.h"
@@ -66,35 +68,12 @@ Reference<Mesh> findMesh(const char* name, int bins)
 
 bool TheSentinel::createPostProcessing()
 {
-    Reference<Framebuffer>& backbuffer = FramebufferRegistry::get("backbuffer");
-    if (!backbuffer)
-    {
-        Logger::getInstance()->log("TheSentinel::createScene() unable to find framebuffer: backbuffer");
-        return false;
-    }
-    Reference<BlitEngine> blitEngine(new BlitEngine());
-    if (!blitEngine->initiate(true, true, false, backbuffer->getWidth(), backbuffer->getHeight(), "intro_gradient"))
-        return false;
-    blitEngine->setPasses(PPT_BLUR, 4);
-    blitEngine->setGamma(2.2f);
-    setBlitEngine(blitEngine);
-    return true;
+    return createPartPostProcessing(*this, 4, "TheSentinel::createScene()");
 }
 
 bool TheSentinel::readParameterFile()
 {
-    std::string path = getDataPath("thesentinel.dat");
-    gzifstream stream(path.c_str(), std::ios::in | std::ios::binary);
-    if (stream.fail() || !stream.is_open())
-    {
-        Logger::getInstance()->logf("TheSentinel::createScene() unable to open %s", path.c_str());
-        return false;
-    }
-    bool ok = readFromStream(stream);
-    stream.close();
-    if (!ok)
-        Logger::getInstance()->logf("TheSentinel::createScene() unable to read %s", path.c_str());
-    return ok;
+    return readPartParameterFile(*this, "thesentinel.dat", "TheSentinel::createScene()");
 }
 
 bool TheSentinel::drawsWithMask(Node* node, unsigned nodeMask)

@@ -3,6 +3,8 @@
 // file, and the scene graph over the registered meshes with the tentacles,
 // the pipes, the cube points, the particles and the work-item chains.
 #include "theskies/theskies.h"
+#include "partsetup/partparameterfile.h"
+#include "partsetup/partpostprocessing.h"
 
 #include "blitengine.h"
 #include "cubify/cubify.h"
@@ -140,35 +142,12 @@ void CubifyModel::onDraw(Reference<Device>& device, float /*time*/)
 
 bool TheSkies::createPostProcessing()
 {
-    Reference<Framebuffer>& backbuffer = FramebufferRegistry::get("backbuffer");
-    if (!backbuffer)
-    {
-        Logger::getInstance()->log("TheSkies::createScene() unable to find framebuffer: backbuffer");
-        return false;
-    }
-    Reference<BlitEngine> blitEngine(new BlitEngine());
-    if (!blitEngine->initiate(true, true, false, backbuffer->getWidth(), backbuffer->getHeight(), "intro_gradient"))
-        return false;
-    blitEngine->setPasses(PPT_BLUR, 4);
-    blitEngine->setGamma(2.2f);
-    setBlitEngine(blitEngine);
-    return true;
+    return createPartPostProcessing(*this, 4, "TheSkies::createScene()");
 }
 
 bool TheSkies::readParameterFile()
 {
-    std::string path = getDataPath("theskies.dat");
-    gzifstream stream(path.c_str(), std::ios::in | std::ios::binary);
-    if (stream.fail() || !stream.is_open())
-    {
-        Logger::getInstance()->logf("TheSkies::createScene() unable to open %s", path.c_str());
-        return false;
-    }
-    bool ok = readFromStream(stream);
-    stream.close();
-    if (!ok)
-        Logger::getInstance()->logf("TheSkies::createScene() unable to read %s", path.c_str());
-    return ok;
+    return readPartParameterFile(*this, "theskies.dat", "TheSkies::createScene()");
 }
 
 void TheSkies::createTerrain(Reference<Node>& root, Reference<Node>& terrainProgram)

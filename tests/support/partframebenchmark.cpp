@@ -1,0 +1,223 @@
+#include "partframebenchmark.h"
+
+#include "contentreader.h"
+#include "gradienttextures.h"
+#include "threadpool.h"
+
+#include "core/logger.h"
+#include "math/gradientnoise.h"
+#include "rend/framebufferregistry.h"
+#include "rend/meshregistry.h"
+#include "rend/programregistry.h"
+#include "rend/textureregistry.h"
+#include "sound/sounddevice.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+namespace partframebenchmark
+{
+namespace
+{
+// The build folder: where data/ was laid out.
+std::string buildRoot()
+{
+    if (const char* root = std::getenv("QV_BUILD_ROOT"))
+        return root;
+    std::error_code error;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    return exe.parent_path().parent_path().string();
+}
+
+PartFrameStage* s_stage = nullptr;
+std::string s_logFile;
+std::string s_partName;
+PartFrameStage::Factory s_factory;
+}
+
+double millisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void PartFrameStage::configure(const std::string& logFile, const std::string& partName, Factory factory)
+{
+    s_logFile = logFile;
+    s_partName = partName;
+    s_factory = std::move(factory);
+}
+
+PartFrameStage& PartFrameStage::get()
+{
+    if (s_stage == nullptr)
+        s_stage = new PartFrameStage();
+    return *s_stage;
+}
+
+void PartFrameStage::shutdown()
+{
+    delete s_stage;
+    s_stage = nullptr;
+}
+
+bool PartFrameStage::prepare(int width, int height)
+{
+    if (!m_ok || !s_factory)
+        return false;
+    if (width == m_width && height == m_height && m_part != nullptr)
+        return true;
+    release();
+    TextureRegistry::initiate();
+    FramebufferRegistry::initiate();
+    ProgramRegistry::initiate();
+    MeshRegistry::initiate();
+    ContentReader reader(width, height, 0.0f, m_soundDevice);
+    if (!reader.read("data/demo.xml") || !createGradientTextures("data/"))
+        return false;
+    m_part = s_factory();
+    if (!m_part->initiate())
+    {
+        m_part = nullptr;
+        return false;
+    }
+    m_width = width;
+    m_height = height;
+    return true;
+}
+
+PartFrameStage* PartFrameStage::prepareOrSkip(benchmark::State& state)
+{
+    PartFrameStage& stage = get();
+    if (!stage.prepare(int(state.range(0)), int(state.range(1))))
+    {
+        std::string reason = s_partName + " could not be set up (see " + s_logFile + ")";
+        state.SkipWithError(reason.c_str());
+        return nullptr;
+    }
+    return &stage;
+}
+
+PartFrameStage::PartFrameStage() : m_ok(false), m_width(0), m_height(0)
+{
+    std::filesystem::current_path(buildRoot());
+    Logger::getInstance()->open(s_logFile.c_str());
+    if (std::getenv("SDL_AUDIODRIVER") == nullptr)
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (!m_context.create())
+        return;
+    GradientNoise::initiate();
+    long processors = sysconf(_SC_NPROCESSORS_ONLN);
+    if (!ThreadPool::initiate(int(std::max(processors, 2L))))
+        return;
+    m_soundDevice = new SoundDevice();
+    if (!m_soundDevice->initiate(nullptr))
+        return;
+    m_device = new Device();
+    m_ok = true;
+}
+
+PartFrameStage::~PartFrameStage()
+{
+    release();
+    m_device = nullptr;
+    m_soundDevice = nullptr;
+    ThreadPool::terminate();
+    GradientNoise::terminate();
+    m_context.destroy();
+}
+
+void PartFrameStage::release()
+{
+    if (m_part != nullptr)
+        m_part->terminate();
+    m_part = nullptr;
+    MeshRegistry::terminate();
+    ProgramRegistry::terminate();
+    FramebufferRegistry::terminate();
+    TextureRegistry::terminate();
+    m_width = m_height = 0;
+}
+
+void StageTimes::onStageBegin(const char* /*stage*/)
+{
+    glFinish();
+    m_start = std::chrono::steady_clock::now();
+}
+
+void StageTimes::onStageEnd(const char* stage)
+{
+    glFinish();
+    m_total[stage] += millisecondsSince(m_start);
+}
+
+void warmUp(Part& part, Reference<Device>& device, float beat)
+{
+    for (int i = 0; i < 2; ++i)
+    {
+        device->resetDevice();
+        part.onUpdate(beat, 1.0f / 30.0f);
+        part.onDraw(device, beat, 1.0f / 30.0f);
+    }
+    glFinish();
+}
+
+FrameTotals timeFrames(benchmark::State& state, Part& part, Reference<Device>& device, float beat,
+                       StageTimes& stages,
+                       const std::function<void(std::chrono::steady_clock::time_point)>& afterFrame)
+{
+    FrameTotals totals;
+    part.getBlitEngine()->setStageObserver(&stages);
+    for (auto _ : state)
+    {
+        auto start = std::chrono::steady_clock::now();
+        device->resetDevice();
+        part.onUpdate(beat, 1.0f / 30.0f);
+        ThreadPool::wait();
+        totals.update += millisecondsSince(start);
+        auto drawStart = std::chrono::steady_clock::now();
+        part.onDraw(device, beat, 1.0f / 30.0f);
+        glFinish();
+        totals.draw += millisecondsSince(drawStart);
+        if (afterFrame)
+            afterFrame(drawStart);
+    }
+    part.getBlitEngine()->setStageObserver(nullptr);
+    totals.count = double(std::max<int64_t>(state.iterations(), 1));
+    for (const auto& stage : stages.m_total)
+    {
+        state.counters[stage.first + "_ms"] = stage.second / totals.count;
+        totals.timed += stage.second;
+    }
+    state.counters["update_ms"] = totals.update / totals.count;
+    return totals;
+}
+
+void benchmarkFrame(benchmark::State& state)
+{
+    float beat = float(state.range(2));
+    PartFrameStage* stage = PartFrameStage::prepareOrSkip(state);
+    if (stage == nullptr)
+        return;
+    Part& part = *stage->part();
+    warmUp(part, stage->device(), beat);
+    StageTimes stages;
+    FrameTotals totals = timeFrames(state, part, stage->device(), beat, stages);
+    state.counters["scene_ms"] = (totals.draw - totals.timed) / totals.count;
+    state.counters["post_ms"] = totals.timed / totals.count;
+}
+
+int runBenchmarks(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    PartFrameStage::shutdown();
+    benchmark::Shutdown();
+    return 0;
+}
+}
