@@ -8,6 +8,7 @@
 #   --min-time S     seconds each benchmark case runs (default 1)
 #   --parts "a b"    only these parts (names of benchmarks/<part>frame.cpp)
 #   --sizes "WxH ..."  only these frame sizes (default "640x400 1280x720")
+#   --beats "B ..."  only these beats (of whichever part has them)
 # With several build folders (for instance one built from the code before a
 # change and one after), the same benchmark of each runs in turn, part by
 # part, so that both see the same load; the table then gives one row per
@@ -20,6 +21,7 @@ build=1
 minTime=1
 parts="intro preparetofight theskies thesentinel thegun thefight"
 sizes="640x400 1280x720"
+beats=""
 folders=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -27,7 +29,8 @@ while [ $# -gt 0 ]; do
     --min-time) minTime=$2; shift ;;
     --parts) parts=$2; shift ;;
     --sizes) sizes=$2; shift ;;
-    -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
+    --beats) beats=$2; shift ;;
+    -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
     *) folders+=("$1") ;;
   esac
   shift
@@ -46,6 +49,7 @@ fi
 # Only the whole-frame cases at the chosen sizes.
 sizeFilter=$(echo "$sizes" | sed -e 's/x/\/h:/g' -e 's/\([0-9]*\/h:[0-9]*\)/w:\1/g' -e 's/ /|/g')
 filter="Frame/($sizeFilter)/"
+[ -z "$beats" ] || filter="${filter}beat:($(echo $beats | sed 's/ /|/g'))/"
 
 OUT=$(mktemp -d)
 trap 'rm -rf "$OUT"' EXIT
