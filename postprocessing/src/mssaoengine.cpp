@@ -79,9 +79,22 @@ Reference<Texture> named(const std::string& name)
     return TextureRegistry::get(name);
 }
 
-void uploadMatrix(Program* program, const char* name, const Matrix4<float>& matrix)
+void uploadMatrix(Program* program, int location, const Matrix4<float>& matrix)
 {
-    program->setUniformMatrix4fv(name, 1, true, matrix.m);
+    if (location >= 0)
+        program->setUniformMatrix4fv(location, 1, true, matrix.m);
+}
+
+void upload1f(Program* program, int location, float x)
+{
+    if (location >= 0)
+        program->setUniform1f(location, x);
+}
+
+void upload2f(Program* program, int location, float x, float y)
+{
+    if (location >= 0)
+        program->setUniform2f(location, x, y);
 }
 
 Reference<Framebuffer> findFramebuffer(const std::string& name)
@@ -172,6 +185,10 @@ bool MSSAOEngine::initiate(const Reference<Framebuffer>& temp, const Reference<F
     if (!createLevels(width / 2, height / 2) || !setupLevelPasses() || !setupLastPass() || !setupBlurPasses())
         return false;
     uploadConstants();
+    m_downsampleLocations = findLocations(m_downsampleProgram);
+    for (int j = 0; j < UPSAMPLE_COUNT; ++j)
+        m_upsampleLocations[j] = findLocations(m_upsampleProgram[j]);
+    m_blurLocations = findLocations(m_blurProgram);
 
     VertexArrayObjectBuilder vaoBuilder;
     vaoBuilder.setProgram(m_downsampleProgram);
@@ -390,6 +407,10 @@ void MSSAOEngine::releaseAll()
         m_upsampleVao[j] = nullptr;
     }
     m_levelCount = 0;
+    m_downsampleLocations = UniformLocations();
+    for (UniformLocations& locations : m_upsampleLocations)
+        locations = UniformLocations();
+    m_blurLocations = UniformLocations();
     m_downsampleProgram = nullptr;
     m_downsampleVao = nullptr;
     m_blurProgram = nullptr;
@@ -460,15 +481,35 @@ void MSSAOEngine::finishPass(Reference<Device>& device, const Reference<SamplerS
     device->setVertexArrayObject(Reference<VertexArrayObject>());
 }
 
-void MSSAOEngine::setViewUniforms(Program* program, bool withRadius, int targetWidth)
+MSSAOEngine::UniformLocations MSSAOEngine::findLocations(const Reference<Program>& program)
 {
-    uploadMatrix(program, "ProjectionMatrixInverse", m_projectionMatrixInverse);
-    program->setUniform1fv("projCoeffs", 5, m_projCoeffs);
+    UniformLocations locations;
+    if (program == nullptr)
+        return locations;
+    locations.texelSize = program->getUniformLocation("TexelSize");
+    locations.projectionMatrixInverse = program->getUniformLocation("ProjectionMatrixInverse");
+    locations.projCoeffs = program->getUniformLocation("projCoeffs");
+    locations.dMaxSqr = program->getUniformLocation("dMaxSqr");
+    locations.rMax = program->getUniformLocation("rMax");
+    locations.r = program->getUniformLocation("r");
+    locations.fullDepth = program->getUniformLocation("fullDepth");
+    locations.projectionMatrix = program->getUniformLocation("ProjectionMatrix");
+    locations.previousMatrix = program->getUniformLocation("PreviousMatrix");
+    locations.aoPower = program->getUniformLocation("aoPower");
+    return locations;
+}
+
+void MSSAOEngine::setViewUniforms(Program* program, const UniformLocations& locations, bool withRadius,
+                                  int targetWidth)
+{
+    uploadMatrix(program, locations.projectionMatrixInverse, m_projectionMatrixInverse);
+    if (locations.projCoeffs >= 0)
+        program->setUniform1fv(locations.projCoeffs, 5, m_projCoeffs);
     if (!withRadius)
         return;
-    program->setUniform1f("dMaxSqr", m_settings.dMax * m_settings.dMax);
-    program->setUniform1f("rMax", m_settings.rMax);
-    program->setUniform1f("r", computeRadius(targetWidth));
+    upload1f(program, locations.dMaxSqr, m_settings.dMax * m_settings.dMax);
+    upload1f(program, locations.rMax, m_settings.rMax);
+    upload1f(program, locations.r, computeRadius(targetWidth));
 }
 
 void MSSAOEngine::beginStage(const char* stage)
@@ -497,10 +538,11 @@ void MSSAOEngine::apply(Reference<Device>& device, std::vector<Reference<Sampler
         const Reference<Framebuffer>& level = m_levels[i];
         if (!beginPass(device, level, m_downsampleProgram, m_downsampleSamplerSet[i], m_downsampleVao))
             continue;
-        m_downsampleProgram->setUniform2f("TexelSize", 1.0f / float(2 * level->getWidth()),
-                                          1.0f / float(2 * level->getHeight()));
-        setViewUniforms(m_downsampleProgram.get(), false, 0);
-        m_downsampleProgram->setUniform1f("fullDepth", i == 0 ? 1.0f : 0.0f);
+        Program* program = m_downsampleProgram.get();
+        upload2f(program, m_downsampleLocations.texelSize, 1.0f / float(2 * level->getWidth()),
+                 1.0f / float(2 * level->getHeight()));
+        setViewUniforms(program, m_downsampleLocations, false, 0);
+        upload1f(program, m_downsampleLocations.fullDepth, i == 0 ? 1.0f : 0.0f);
         finishPass(device, m_downsampleSamplerSet[i], m_downsampleVao);
     }
 
@@ -510,14 +552,15 @@ void MSSAOEngine::apply(Reference<Device>& device, std::vector<Reference<Sampler
     for (int j = 0; j < UPSAMPLE_COUNT; ++j)
     {
         const Reference<Program>& program = m_upsampleProgram[j == 0 ? 0 : 1];
+        const UniformLocations& locations = m_upsampleLocations[j == 0 ? 0 : 1];
         const Reference<VertexArrayObject>& vao = m_upsampleVao[j == 0 ? 0 : 1];
         const Reference<Framebuffer>& target = m_upsampleFramebuffer[j];
         if (beginPass(device, target, program, m_upsampleSamplerSet[j], vao))
         {
             float x = 0.0f, y = 0.0f;
             getTexelSize(target, x, y);
-            program->setUniform2f("TexelSize", x, y);
-            setViewUniforms(program.get(), true, target->getWidth());
+            upload2f(program.get(), locations.texelSize, x, y);
+            setViewUniforms(program.get(), locations, true, target->getWidth());
             finishPass(device, m_upsampleSamplerSet[j], vao);
         }
         const Reference<Framebuffer>& blurTarget = m_blurFramebuffer[j];
@@ -525,8 +568,8 @@ void MSSAOEngine::apply(Reference<Device>& device, std::vector<Reference<Sampler
         {
             float x = 0.0f, y = 0.0f;
             getTexelSize(blurTarget, x, y);
-            m_blurProgram->setUniform2f("TexelSize", x, y);
-            setViewUniforms(m_blurProgram.get(), false, 0);
+            upload2f(m_blurProgram.get(), m_blurLocations.texelSize, x, y);
+            setViewUniforms(m_blurProgram.get(), m_blurLocations, false, 0);
             finishPass(device, m_blurSamplerSet[j], m_blurVao);
         }
     }
@@ -540,11 +583,12 @@ void MSSAOEngine::apply(Reference<Device>& device, std::vector<Reference<Sampler
     {
         float x = 0.0f, y = 0.0f;
         getTexelSize(dest, x, y);
-        last->setUniform2f("TexelSize", x, y);
-        uploadMatrix(last.get(), "ProjectionMatrix", m_projectionMatrix);
-        uploadMatrix(last.get(), "PreviousMatrix", m_previousMatrix);
-        setViewUniforms(last.get(), true, dest->getWidth());
-        last->setUniform1f("aoPower", m_settings.aoPower);
+        const UniformLocations& locations = m_upsampleLocations[UPSAMPLE_COUNT - 1];
+        upload2f(last.get(), locations.texelSize, x, y);
+        uploadMatrix(last.get(), locations.projectionMatrix, m_projectionMatrix);
+        uploadMatrix(last.get(), locations.previousMatrix, m_previousMatrix);
+        setViewUniforms(last.get(), locations, true, dest->getWidth());
+        upload1f(last.get(), locations.aoPower, m_settings.aoPower);
         finishPass(device, m_upsampleSamplerSet[UPSAMPLE_COUNT], m_upsampleVao[UPSAMPLE_COUNT - 1]);
     }
 

@@ -93,11 +93,30 @@ private:
                    const Reference<SamplerSet>& samplerSet, const Reference<VertexArrayObject>& vao);
     void finishPass(Reference<Device>& device, const Reference<SamplerSet>& samplerSet,
                     const Reference<VertexArrayObject>& vao);
-    void setViewUniforms(Program* program, bool withRadius, int targetWidth);
+    // Locations of the per-frame uniforms of one program, found at initiate
+    // (-1 where the program has no such uniform).
+    struct UniformLocations
+    {
+        int texelSize = -1;
+        int projectionMatrixInverse = -1;
+        int projCoeffs = -1;
+        int dMaxSqr = -1;
+        int rMax = -1;
+        int r = -1;
+        int fullDepth = -1;
+        int projectionMatrix = -1;
+        int previousMatrix = -1;
+        int aoPower = -1;
+    };
+    static UniformLocations findLocations(const Reference<Program>& program);
+    void setViewUniforms(Program* program, const UniformLocations& locations, bool withRadius, int targetWidth);
     void beginStage(const char* stage);
     void endStage(const char* stage);
 
     Reference<Framebuffer> m_levels[LEVEL_COUNT];
+    UniformLocations m_downsampleLocations;
+    UniformLocations m_upsampleLocations[UPSAMPLE_COUNT];
+    UniformLocations m_blurLocations;
     int m_levelCount;
     Reference<Program> m_downsampleProgram;
     Reference<VertexArrayObject> m_downsampleVao;

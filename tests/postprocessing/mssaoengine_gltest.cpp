@@ -143,6 +143,63 @@ TEST_F(MSSAOEngineTest, HistoryStartsEmptyAndGoesAtTerminate)
     EXPECT_TRUE(TextureRegistry::get("mssao_lastframe_normal_depth") == nullptr);
 }
 
+// The per-frame uniforms go to the places the engine found at initiate: each
+// program holds the values of its last pass, and a second frame with another
+// camera and settings replaces them.
+TEST_F(MSSAOEngineTest, EachFrameUploadsItsUniformsToEveryPass)
+{
+    Reference<MSSAOEngine> engine;
+    ASSERT_TRUE(initiate(engine)) << logText();
+    std::vector<Reference<SamplerSet>> none;
+    for (float fieldOfView : {45.0f, 70.0f})
+    {
+        Matrix4<float> projection;
+        setIdentity(projection);
+        projection(0, 0) = fieldOfView / 45.0f;
+        engine->setFieldOfView(fieldOfView);
+        MSSAOSettings settings = engine->getSettings();
+        settings.aoPower = fieldOfView / 30.0f;
+        engine->setSettings(settings);
+        engine->setMatrices(projection, projection, projection);
+        engine->apply(m_device, none, 1);
+        m_device->setFramebuffer(Reference<Framebuffer>());
+
+        Reference<Program> last = ProgramRegistry::get("post/mssao_last");
+        Reference<Program> level = ProgramRegistry::get("post/mssao");
+        Reference<Program> down = ProgramRegistry::get("post/mssao_downsample");
+        Reference<Program> blur = ProgramRegistry::get("post/mssao_blur");
+        const struct
+        {
+            Reference<Program> program;
+            const char* name;
+            std::vector<float> expected;
+        } cases[] = {
+            {last, "aoPower", {settings.aoPower}},
+            {last, "TexelSize", {1.0f / WIDTH, 1.0f / HEIGHT}},
+            // An array reads back its first element only.
+            {last, "projCoeffs", {fieldOfView / 45.0f}},
+            // The finest level (80 x 50) is the last of the level passes.
+            {level, "r", {engine->computeRadius(WIDTH / 2)}},
+            {level, "TexelSize", {2.0f / WIDTH, 2.0f / HEIGHT}},
+            {level, "dMaxSqr", {settings.dMax * settings.dMax}},
+            {blur, "TexelSize", {2.0f / WIDTH, 2.0f / HEIGHT}},
+            // The coarsest level (20 x 12) is the last one made.
+            {down, "fullDepth", {0.0f}},
+            {down, "TexelSize", {1.0f / 40.0f, 1.0f / 24.0f}},
+        };
+        for (const auto& c : cases)
+        {
+            std::vector<float> value = uniformValue(c.program, c.name, int(c.expected.size()));
+            ASSERT_EQ(c.expected.size(), value.size()) << c.name;
+            for (size_t k = 0; k < value.size(); ++k)
+                EXPECT_NEAR(c.expected[k], value[k], 1.0e-5f) << c.name << "[" << k << "] at " << fieldOfView;
+        }
+        std::vector<float> matrix = uniformValue(last, "ProjectionMatrix", 16);
+        ASSERT_EQ(16u, matrix.size());
+        EXPECT_NEAR(fieldOfView / 45.0f, matrix[0], 1.0e-5f);
+    }
+}
+
 TEST_F(MSSAOEngineTest, MissingPiecesAreReportedAtInitiate)
 {
     // Without the copy pass the history would never change.

@@ -24,15 +24,17 @@ vec3 viewPosition(vec2 coord, float windowDepth)
 }
 
 // Occlusion of the surface at p with normal n from the samples of a
-// normal-depth texture around coord, in [0, 1].
-float occlusion(sampler2D normalDepth, vec2 coord, vec3 p, vec3 n)
+// normal-depth texture around coord, in [0, 1]: every stride-th sample of the
+// disk from the first on.
+float occlusionOf(sampler2D normalDepth, vec2 coord, vec3 p, vec3 n, int first, int stride)
 {
     float radius = min(r / max(-p.z, 1.0e-3), rMax);
+    vec2 texel = floor(coord / TexelSize);
     float sum = 0.0;
-    for (int k = 0; k < 16; ++k)
+    for (int k = first; k < 16; k += stride)
     {
         // At the centre of the texel it reads, where its position is rebuilt.
-        vec2 sampleCoord = (floor((coord / TexelSize) + poissonDisk[k] * radius) + 0.5) * TexelSize;
+        vec2 sampleCoord = (floor(texel + poissonDisk[k] * radius) + 0.5) * TexelSize;
         float sampleDepth = decodeDepth(textureLod(normalDepth, sampleCoord, 0.0));
         if (isBackgroundDepth(sampleDepth))
             continue;
@@ -45,7 +47,23 @@ float occlusion(sampler2D normalDepth, vec2 coord, vec3 p, vec3 n)
         float facing = max(dot(n, v) * inversesqrt(distanceSqr) - 0.25, 0.0);
         sum += facing * (1.0 - distanceSqr / dMaxSqr);
     }
-    return clamp(sum / 16.0 * 2.5, 0.0, 1.0);
+    return clamp(sum * float(stride) / 16.0 * 2.5, 0.0, 1.0);
+}
+
+// All sixteen samples of the disk.
+float occlusion(sampler2D normalDepth, vec2 coord, vec3 p, vec3 n)
+{
+    return occlusionOf(normalDepth, coord, p, n, 0, 1);
+}
+
+// Half of the disk, the even or the odd samples in a checkerboard over the
+// level's texels: the level's blur, which mixes every texel with its four
+// neighbours of the other half, brings the two halves together again.
+float interleavedOcclusion(sampler2D normalDepth, vec2 coord, vec3 p, vec3 n)
+{
+    vec2 texel = floor(coord / TexelSize);
+    int parity = int(mod(texel.x + texel.y, 2.0));
+    return occlusionOf(normalDepth, coord, p, n, parity, 2);
 }
 
 // How much a coarser sample with normal-depth other stands for the surface

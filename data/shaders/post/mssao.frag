@@ -22,7 +22,7 @@ void main()
     }
     vec3 n = decodeNormal(nd);
     vec3 p = viewPosition(uv, depth);
-    float own = occlusion(normal_depth, uv, p, n);
+    float own = interleavedOcclusion(normal_depth, uv, p, n);
     vec3 coarse = upsample(lowres_normal_depth, lowres_mssao, uv, depth, n, TexelSize * 2.0);
     fragColor = vec4(combine(own, coarse), 1.0);
 }
