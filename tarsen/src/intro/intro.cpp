@@ -1,6 +1,7 @@
 #include "intro.h"
 
 #include "blitengine.h"
+#include "partsetup/decalpass.h"
 #include "workitems/workitems.h"
 #include "particlesystem.h"
 #include "shapeextrude.h"
@@ -32,11 +33,7 @@ Intro::ParticleBlaster& Intro::ParticleBlaster::operator=(const ParticleBlaster&
 Intro::ParticleBlaster::~ParticleBlaster() = default;
 
 Intro::Intro()
-    : m_grassParams(-10.0f, 25.0f, 0.0f, 0.33f), m_dirtParams(-2.0f, 80.0f, 0.0f, 0.83f),
-      m_rockParams(0.0f, 100.0f, 0.16f, 1.0f), m_snowParams(60.0f, 125.0f, 0.0f, 0.7f),
-      m_mapStrength(1.0f, 0.4f, 0.28f, 0.86f), m_texCoordScale(0.0625f, 0.0625f, 0.0625f),
-      m_detailParams(0.015625f, 1.0f), m_roadParams(4.0f, 1.0f), m_aeroplanePosition(0.0f, 0.0f, 0.0f, 15.0f),
-      m_decalAlpha(0.0f)
+    : m_aeroplanePosition(0.0f, 0.0f, 0.0f, 15.0f), m_decalAlpha(0.0f)
 {
     setDrawLightParticles(false);
     setRadiusScale(0.025f);
@@ -192,38 +189,7 @@ void Intro::onDrawGeometry(Reference<Device>& /*device*/, const Matrix4<float>& 
 {
     if (m_decalAlphaEnvelope != nullptr)
         m_decalAlpha = m_decalAlphaEnvelope->evaluate(time);
-    if (m_decalsNode != nullptr)
-        m_decalsNode->setEnabled(true);
-    if (m_terrainDecalNode != nullptr)
-        m_terrainDecalNode->setEnabled(true);
-    m_scene->draw(viewMatrix, m_stateSet, 1);
-    if (m_decalsNode != nullptr)
-        m_decalsNode->setEnabled(false);
-    if (m_terrainDecalNode != nullptr)
-        m_terrainDecalNode->setEnabled(false);
-}
-
-void Intro::drawParticles(Reference<Device>& device, const Matrix4<float>& viewMatrix, const Reference<Program>& program,
-                          const Reference<VertexArrayObject>& vertexArray, const Reference<SamplerSet>& samplers,
-                          int count, float time)
-{
-    if (program == nullptr || vertexArray == nullptr || count <= 0)
-        return;
-    Reference<Program> current = program;
-    device->setProgram(current);
-    current->setUniform2f("viewport", m_invWidth, m_invHeight);
-    current->setUniform1fv("projCoeffs", 5, m_projCoeffs);
-    current->setUniform1f("time", time);
-    Reference<VertexArrayObject> vao = vertexArray;
-    device->setVertexArrayObject(vao);
-    if (samplers != nullptr)
-    {
-        Reference<SamplerSet> set = samplers;
-        device->setSamplerSet(set);
-    }
-    loadModelViewMatrices(device, viewMatrix, current->getStandardUniformMask());
-    device->drawArrays(PT_POINTS, 0, count);
-    device->setVertexArrayObject(Reference<VertexArrayObject>());
+    drawDecalPass(m_scene, viewMatrix, m_stateSet, {m_decalsNode, m_terrainDecalNode});
 }
 
 void Intro::onDrawForward(Reference<Device>& device, const Matrix4<float>& viewMatrix, float time)
@@ -231,13 +197,10 @@ void Intro::onDrawForward(Reference<Device>& device, const Matrix4<float>& viewM
     float viewport[2] = {m_invWidth, m_invHeight};
     if (m_skyDome != nullptr)
         m_skyDome->draw(device, viewMatrix, viewport, m_projCoeffs, 0.75f);
-    if (isBlasterWindow(time) && m_blasterParticles != nullptr)
-        drawParticles(device, viewMatrix, m_blasterProgram, m_blasterVertexArray, m_blasterSamplers,
-                      m_blasterParticles->getCount(), time);
+    if (isBlasterWindow(time))
+        m_blasterSprites.draw(device, viewMatrix, viewport, m_projCoeffs, time);
     drawOutlineGlow(device, viewMatrix, time);
-    if (m_starParticles != nullptr)
-        drawParticles(device, viewMatrix, m_starProgram, m_starVertexArray, m_starSamplers, m_starParticles->getCount(),
-                      time * 0.25f);
+    m_starSprites.draw(device, viewMatrix, viewport, m_projCoeffs, time * 0.25f);
     RasterizerState rasterizer;
     setDefaultRasterizerState(rasterizer);
     rasterizer.cullEnabled = false;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "deferredscene.h"
+#include "partsetup/desertterrain.h"
+#include "partsetup/pointsprites.h"
 
 #include "core/reference.h"
 #include "math/vector2.h"
@@ -122,16 +124,11 @@ private:
     // The scene construction's steps, each failing with a log line.
     bool createPostProcessing();
     bool readParameterFile();
-    void createTerrain(Reference<Node>& root, Reference<Node>& terrainProgram);
     bool createLitGeometry(LightwaveSceneLoader& loader, Reference<Node>& ambient, Reference<Node>& litProgram);
     void createDecals(Reference<Node>& after);
-    bool createBlasterDrawing();
     // The outline letters' glow: their paths drawn again, self-lit, over the lit picture.
     bool setupOutlineGlow(const Reference<Mesh>& mesh, const std::vector<Reference<Node>>& paths);
     void drawOutlineGlow(Reference<Device>& device, const Matrix4<float>& viewMatrix, float time);
-    void drawParticles(Reference<Device>& device, const Matrix4<float>& viewMatrix, const Reference<Program>& program,
-                       const Reference<VertexArrayObject>& vertexArray, const Reference<SamplerSet>& samplers,
-                       int count, float time);
 
     Reference<SkyDome> m_skyDome;
     Reference<WorkItem> m_workItems[WORK_ITEM_COUNT];
@@ -148,21 +145,10 @@ private:
     std::vector<Reference<Node>> m_outlinePaths;
     Reference<ParticleSystem> m_blasterParticles;
     std::vector<ParticleBlaster> m_particleBlasters;
-    Reference<Program> m_blasterProgram;
-    Reference<VertexArrayObject> m_blasterVertexArray;
-    Reference<SamplerSet> m_blasterSamplers;
+    PointSprites m_blasterSprites;
     Reference<ParticleSystem> m_starParticles;
-    Reference<Program> m_starProgram;
-    Reference<VertexArrayObject> m_starVertexArray;
-    Reference<SamplerSet> m_starSamplers;
-    Vector4<float> m_grassParams;
-    Vector4<float> m_dirtParams;
-    Vector4<float> m_rockParams;
-    Vector4<float> m_snowParams;
-    Vector4<float> m_mapStrength;
-    Vector3<float> m_texCoordScale;
-    Vector2<float> m_detailParams;
-    Vector2<float> m_roadParams;
+    PointSprites m_starSprites;
+    DesertTerrain m_terrain;
     Vector4<float> m_aeroplanePosition;
     Reference<Envelope> m_gammaEnvelope;
     float m_decalAlpha;

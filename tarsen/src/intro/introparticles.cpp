@@ -88,20 +88,5 @@ bool Intro::setupStars()
     }
     m_starParticles->updateVBO();
 
-    m_starProgram = ProgramRegistry::get("sentinel/particle");
-    if (!m_starProgram)
-    {
-        Logger::getInstance()->log("Intro::setupStars() unable to find program: sentinel/particle");
-        return false;
-    }
-    VertexArrayObjectBuilder vaos;
-    vaos.setProgram(m_starProgram);
-    m_starVertexArray = vaos.buildVertexArrayObject(m_starParticles->getVertexBuffer());
-    SamplerSetBuilder samplers;
-    samplers.setProgram(m_starProgram);
-    samplers.mapSampler("particle", "pointlight");
-    samplers.mapSampler("normal_depth", "normal_depth");
-    samplers.mapSampler("diffuse_specular", "diffuse_specular");
-    m_starSamplers = samplers.getSamplerSet();
-    return true;
+    return m_starSprites.create("sentinel/particle", m_starParticles, "Intro::setupStars()");
 }

@@ -116,42 +116,6 @@ bool Intro::readParameterFile()
     return readPartParameterFile(*this, "intro.dat", "Intro::createScene()");
 }
 
-void Intro::createTerrain(Reference<Node>& root, Reference<Node>& terrainProgram)
-{
-    Reference<Program> program = findProgram("terrain/geometry");
-    Reference<Mesh> ground = findMesh("ground");
-    terrainProgram = new ProgramNode(program, false);
-    NodeConnector::insertChild(root, terrainProgram);
-    if (!program || !ground)
-        return;
-
-    UniformsNodeBuilder uniforms;
-    uniforms.setProgram(program);
-    uniforms.mapUniform("grassParams", 1, &m_grassParams);
-    uniforms.mapUniform("dirtParams", 1, &m_dirtParams);
-    uniforms.mapUniform("rockParams", 1, &m_rockParams);
-    uniforms.mapUniform("snowParams", 1, &m_snowParams);
-    uniforms.mapUniform("mapStrength", 1, &m_mapStrength);
-    uniforms.mapUniform("texCoordScale", 1, &m_texCoordScale);
-    uniforms.mapUniform("detailParams", 1, &m_detailParams);
-    uniforms.mapUniform("roadParams", 1, &m_roadParams);
-    Reference<Node> uniformsNode(uniforms.getUniformsNode().get());
-    NodeConnector::insertChild(terrainProgram, uniformsNode);
-
-    Reference<Node> material = createMaterial(
-        program, {{"dirt", "stone1-diffuse"}, {"dirt_bump", "stone1-dot3"}, {"grass", "stone2-diffuse"},
-                  {"grass_bump", "stone2-dot3"}, {"rock", "stone3-diffuse"}, {"rock_bump", "stone3-dot3"},
-                  {"snow", "snow"}, {"snow_bump", "simple-dot3"}, {"detail", "terrain-detail-diffuse"},
-                  {"detail_bump", "terrain-detail-dot3"}, {"road", "diffuse"}, {"road_bump", "normal"},
-                  {"road_opacity", "roads-opacity"}});
-    NodeConnector::insertChild(uniformsNode, material);
-    VertexArrayObjectBuilder vaos;
-    vaos.setProgram(program);
-    Reference<Node> model = createModel(vaos, ground);
-    NodeConnector::insertChild(material, model);
-    NodeConnector::insertChild(model, createSubModel(ground, 0));
-}
-
 bool Intro::createLitGeometry(LightwaveSceneLoader& loader, Reference<Node>& ambient, Reference<Node>& litProgram)
 {
     Reference<Program> program = findProgram("deferred/geometry_dot3");
@@ -348,23 +312,6 @@ void Intro::createDecals(Reference<Node>& after)
     }
 }
 
-bool Intro::createBlasterDrawing()
-{
-    m_blasterProgram = findProgram("terrain/particle");
-    if (!m_blasterProgram || !m_blasterParticles)
-        return m_blasterProgram != nullptr;
-    VertexArrayObjectBuilder vaos;
-    vaos.setProgram(m_blasterProgram);
-    m_blasterVertexArray = vaos.buildVertexArrayObject(m_blasterParticles->getVertexBuffer());
-    SamplerSetBuilder samplers;
-    samplers.setProgram(m_blasterProgram);
-    samplers.mapSampler("particle", "pointlight");
-    samplers.mapSampler("normal_depth", "normal_depth");
-    samplers.mapSampler("diffuse_specular", "diffuse_specular");
-    m_blasterSamplers = samplers.getSamplerSet();
-    return true;
-}
-
 Reference<Scene> Intro::createScene()
 {
     LightwaveSceneLoader loader(140.0f);
@@ -406,8 +353,7 @@ Reference<Scene> Intro::createScene()
     if (!shadowCasters.isComplete())
         return Reference<Scene>();
 
-    Reference<Node> terrainProgram;
-    createTerrain(root, terrainProgram);
+    Reference<Node> terrainProgram = m_terrain.create(root, "Intro::createScene()");
 
     // The cube clouds; the part sets "time" and "aeroplane" every frame.
     m_cubedProgram = findProgram("terrain/cubed");
@@ -486,7 +432,7 @@ Reference<Scene> Intro::createScene()
     createDecals(shrubsProgram);
 
     setupBlasters();
-    if (!createBlasterDrawing())
+    if (!m_blasterSprites.create("terrain/particle", m_blasterParticles, "Intro::createScene()"))
         return Reference<Scene>();
     if (!setupStars())
         return Reference<Scene>();

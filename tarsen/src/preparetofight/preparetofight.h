@@ -1,6 +1,8 @@
 #pragma once
 
 #include "deferredscene.h"
+#include "partsetup/desertterrain.h"
+#include "partsetup/pointsprites.h"
 #include "workitems/anchors.h"
 #include "lightwavesceneloader.h"
 #include "springfunctors.h"
@@ -140,9 +142,6 @@ private:
     // The scene construction's steps, each failing with a log line.
     bool createPostProcessing();
     bool readParameterFile();
-    void drawParticles(Reference<Device>& device, const Matrix4<float>& viewMatrix, const Reference<Program>& program,
-                       const Reference<VertexArrayObject>& vertexArray, const Reference<SamplerSet>& samplers,
-                       int count, float time);
 
     Reference<SkyDome> m_skyDome;
     Reference<WorkItem> m_workItems[WORK_ITEM_COUNT];
@@ -153,23 +152,12 @@ private:
     Reference<SpringSystem> m_tentacleSprings;
     std::vector<SpringAnchor> m_tentacleAnchors;
     std::vector<FighterTouchDown> m_touchDowns;
-    Vector4<float> m_grassParams;
-    Vector4<float> m_dirtParams;
-    Vector4<float> m_rockParams;
-    Vector4<float> m_snowParams;
-    Vector4<float> m_mapStrength;
-    Vector3<float> m_texCoordScale;
-    Vector2<float> m_detailParams;
-    Vector2<float> m_roadParams;
+    DesertTerrain m_terrain;
     Reference<ParticleSystem> m_dust;
-    Reference<Program> m_dustProgram;
-    Reference<VertexArrayObject> m_dustVertexArray;
-    Reference<SamplerSet> m_dustSamplers;
+    PointSprites m_dustSprites;
     std::vector<ParticleBlaster> m_particleBlasters;
     Reference<ParticleSystem> m_blasterParticles;
-    Reference<Program> m_blasterProgram;
-    Reference<VertexArrayObject> m_blasterVertexArray;
-    Reference<SamplerSet> m_blasterSamplers;
+    PointSprites m_blasterSprites;
     Reference<Envelope> m_gammaEnvelope;
     // Where the tentacles hang this frame: the anchor nodes' world positions,
     // copied on the main thread for the spring step.

@@ -27,31 +27,6 @@ Vector3<float> evaluatePath(const PrepareToFight::ParticleBlaster& blaster, floa
     return Vector3<float>(blaster.pathEnvelopes[0]->evaluate(t), blaster.pathEnvelopes[1]->evaluate(t),
                           blaster.pathEnvelopes[2]->evaluate(t));
 }
-
-// How a particle program draws a particle system: its vertex array and the
-// light sprite, depth and G-buffer samplers. False, with a log line, when the
-// program is not registered.
-bool bindParticleProgram(const char* name, const Reference<ParticleSystem>& particles, Reference<Program>& program,
-                         Reference<VertexArrayObject>& vertexArray, Reference<SamplerSet>& samplers)
-{
-    program = ProgramRegistry::get(name);
-    if (!program)
-    {
-        Logger::getInstance()->logf("PrepareToFight::createScene() unable to find program: %s", name);
-        return false;
-    }
-    VertexArrayObjectBuilder vaos;
-    vaos.setProgram(program);
-    Reference<ParticleSystem> system = particles;
-    vertexArray = vaos.buildVertexArrayObject(system->getVertexBuffer());
-    SamplerSetBuilder builder;
-    builder.setProgram(program);
-    builder.mapSampler("particle", "pointlight");
-    builder.mapSampler("normal_depth", "normal_depth");
-    builder.mapSampler("diffuse_specular", "diffuse_specular");
-    samplers = builder.getSamplerSet();
-    return true;
-}
 }
 
 bool PrepareToFight::setupDustParticles()
@@ -80,7 +55,7 @@ bool PrepareToFight::setupDustParticles()
             particle.value2 = 0.0f;
         }
     m_dust->updateVBO();
-    return bindParticleProgram("sentinel/particle", m_dust, m_dustProgram, m_dustVertexArray, m_dustSamplers);
+    return m_dustSprites.create("sentinel/particle", m_dust, "PrepareToFight::createScene()");
 }
 
 bool PrepareToFight::setupBlasters()
@@ -132,6 +107,5 @@ bool PrepareToFight::setupBlasters()
         }
     }
     m_blasterParticles->updateVBO();
-    return bindParticleProgram("ptf/particle", m_blasterParticles, m_blasterProgram, m_blasterVertexArray,
-                               m_blasterSamplers);
+    return m_blasterSprites.create("ptf/particle", m_blasterParticles, "PrepareToFight::createScene()");
 }

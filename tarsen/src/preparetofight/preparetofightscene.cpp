@@ -154,7 +154,6 @@ Reference<Scene> PrepareToFight::createScene()
 
     SamplerSetBuilder samplers;
     VertexArrayObjectBuilder vaos;
-    UniformsNodeBuilder uniforms;
 
     Reference<Node> root(new Group());
     NodeTreeGuard rootGuard(root);
@@ -183,38 +182,7 @@ Reference<Scene> PrepareToFight::createScene()
         return Reference<Scene>();
 
     // Terrain.
-    Reference<Program> terrain = findProgram("terrain/geometry");
-    Reference<Mesh> ground = findMesh("ground", 1);
-    Reference<Node> terrainProgram(new ProgramNode(terrain, false));
-    NodeConnector::insertChild(root, terrainProgram);
-    if (terrain != nullptr && ground != nullptr)
-    {
-        uniforms.setProgram(terrain);
-        uniforms.mapUniform("grassParams", 1, &m_grassParams);
-        uniforms.mapUniform("dirtParams", 1, &m_dirtParams);
-        uniforms.mapUniform("rockParams", 1, &m_rockParams);
-        uniforms.mapUniform("snowParams", 1, &m_snowParams);
-        uniforms.mapUniform("mapStrength", 1, &m_mapStrength);
-        uniforms.mapUniform("texCoordScale", 1, &m_texCoordScale);
-        uniforms.mapUniform("detailParams", 1, &m_detailParams);
-        uniforms.mapUniform("roadParams", 1, &m_roadParams);
-        Reference<Node> uniformsNode(uniforms.getUniformsNode().get());
-        NodeConnector::insertChild(terrainProgram, uniformsNode);
-        samplers.setProgram(terrain);
-        Reference<Node> material = createMaterial(
-            samplers,
-            {{"dirt", "stone1-diffuse"}, {"dirt_bump", "stone1-dot3"}, {"grass", "stone2-diffuse"},
-             {"grass_bump", "stone2-dot3"}, {"rock", "stone3-diffuse"}, {"rock_bump", "stone3-dot3"},
-             {"snow", "snow"}, {"snow_bump", "simple-dot3"}, {"detail", "terrain-detail-diffuse"},
-             {"detail_bump", "terrain-detail-dot3"}, {"road", "diffuse"}, {"road_bump", "normal"},
-             {"road_opacity", "roads-opacity"}},
-            0);
-        NodeConnector::insertChild(uniformsNode, material);
-        vaos.setProgram(terrain);
-        Reference<Node> model = createModel(vaos, ground, 0);
-        NodeConnector::insertChild(material, model);
-        NodeConnector::insertChild(model, createSubModel(ground, 0, 0));
-    }
+    Reference<Node> terrainProgram = m_terrain.create(root, "PrepareToFight::createScene()");
 
     // Lit models: pyramids, the fighter, its tentacles and the touch-down strands.
     Reference<Program> lit = findProgram("deferred/geometry_dot3");

@@ -1,6 +1,7 @@
 #include "thefight/thefight.h"
 
 #include "blitengine.h"
+#include "partsetup/decalpass.h"
 #include "workitems/workitems.h"
 #include "particleflow/particleflow.h"
 #include "shapeextrude.h"
@@ -185,11 +186,7 @@ void TheFight::onDraw(Reference<Device>& device, float time, float delta)
 
 void TheFight::onDrawGeometry(Reference<Device>& /*device*/, const Matrix4<float>& viewMatrix, float /*time*/)
 {
-    if (m_decalsNode == nullptr || m_scene == nullptr)
-        return;
-    m_decalsNode->setEnabled(true);
-    m_scene->draw(viewMatrix, m_stateSet, 1);
-    m_decalsNode->setEnabled(false);
+    drawDecalPass(m_scene, viewMatrix, m_stateSet, {m_decalsNode});
 }
 
 void TheFight::updateEnvironmentIntersectors()

@@ -1,6 +1,7 @@
 #include "theskies/theskies.h"
 
 #include "blitengine.h"
+#include "partsetup/decalpass.h"
 #include "blitstageobserver.h"
 #include "cubify/cubify.h"
 #include "workitems/workitems.h"
@@ -45,10 +46,7 @@ TheSkies::ParticleBlaster& TheSkies::ParticleBlaster::operator=(const ParticleBl
 TheSkies::ParticleBlaster::~ParticleBlaster() = default;
 
 TheSkies::TheSkies()
-    : m_grassParams(-10.0f, 25.0f, 0.0f, 0.33f), m_dirtParams(-2.0f, 80.0f, 0.0f, 0.83f),
-      m_rockParams(0.0f, 100.0f, 0.16f, 1.0f), m_snowParams(60.0f, 125.0f, 0.0f, 0.7f),
-      m_mapStrength(1.0f, 0.4f, 0.28f, 0.86f), m_texCoordScale(0.0625f, 0.0625f, 0.0625f),
-      m_detailParams(0.015625f, 1.0f), m_roadParams(4.0f, 1.0f), m_cubifyBaseParams(0.0f, 0.0f, 0.0f, 0.0f),
+    : m_cubifyBaseParams(0.0f, 0.0f, 0.0f, 0.0f),
       m_cubifyParams(0.0f, 0.0f, 0.0f, 0.0f), m_slopePlane(0.0f, 1.0f, 0.0f, 0.0f), m_lastDrawnTime(-1.0e9f), m_stageObserver(nullptr)
 {
     setDrawLightParticles(false);
@@ -228,34 +226,7 @@ void TheSkies::captureCubifyGeometry(Reference<Device>& device, float time, floa
 
 void TheSkies::onDrawGeometry(Reference<Device>& /*device*/, const Matrix4<float>& viewMatrix, float /*time*/)
 {
-    if (m_decalsNode == nullptr)
-        return;
-    m_decalsNode->setEnabled(true);
-    m_scene->draw(viewMatrix, m_stateSet, 1);
-    m_decalsNode->setEnabled(false);
-}
-
-void TheSkies::drawParticles(Reference<Device>& device, const Matrix4<float>& viewMatrix,
-                             const Reference<Program>& program, const Reference<VertexArrayObject>& vertexArray,
-                             const Reference<SamplerSet>& samplers, int count, float time)
-{
-    if (program == nullptr || vertexArray == nullptr || count <= 0)
-        return;
-    Reference<Program> current = program;
-    device->setProgram(current);
-    current->setUniform2f("viewport", m_invWidth, m_invHeight);
-    current->setUniform1fv("projCoeffs", 5, m_projCoeffs);
-    current->setUniform1f("time", time);
-    Reference<VertexArrayObject> vao = vertexArray;
-    device->setVertexArrayObject(vao);
-    if (samplers != nullptr)
-    {
-        Reference<SamplerSet> set = samplers;
-        device->setSamplerSet(set);
-    }
-    loadModelViewMatrices(device, viewMatrix, current->getStandardUniformMask());
-    device->drawArrays(PT_POINTS, 0, count);
-    device->setVertexArrayObject(Reference<VertexArrayObject>());
+    drawDecalPass(m_scene, viewMatrix, m_stateSet, {m_decalsNode});
 }
 
 void TheSkies::onDrawForward(Reference<Device>& device, const Matrix4<float>& viewMatrix, float time)
@@ -265,12 +236,8 @@ void TheSkies::onDrawForward(Reference<Device>& device, const Matrix4<float>& vi
     float viewport[2] = {m_invWidth, m_invHeight};
     if (m_skyDome != nullptr)
         m_skyDome->draw(device, viewMatrix, viewport, m_projCoeffs, 0.75f);
-    if (m_dust != nullptr)
-        drawParticles(device, viewMatrix, m_dustProgram, m_dustVertexArray, m_dustSamplers, m_dust->getCount(),
-                      time * 0.25f);
-    if (m_blasterParticles != nullptr)
-        drawParticles(device, viewMatrix, m_blasterProgram, m_blasterVertexArray, m_blasterSamplers,
-                      m_blasterParticles->getCount(), time);
+    m_dustSprites.draw(device, viewMatrix, viewport, m_projCoeffs, time * 0.25f);
+    m_blasterSprites.draw(device, viewMatrix, viewport, m_projCoeffs, time);
     RasterizerState rasterizer;
     setDefaultRasterizerState(rasterizer);
     rasterizer.cullEnabled = false;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "deferredscene.h"
+#include "partsetup/desertterrain.h"
+#include "partsetup/pointsprites.h"
 
 #include "workitems/anchors.h"
 #include "springfunctors.h"
@@ -145,21 +147,14 @@ public:
 private:
     void setupWorkItem(int index, float time, float delta);
     void captureCubifyGeometry(Reference<Device>& device, float time, float delta);
-    void drawParticles(Reference<Device>& device, const Matrix4<float>& viewMatrix, const Reference<Program>& program,
-                       const Reference<VertexArrayObject>& vertexArray, const Reference<SamplerSet>& samplers,
-                       int count, float time);
     // Scene construction steps, each failing with a log line.
     bool createPostProcessing();
     bool readParameterFile();
-    void createTerrain(Reference<Node>& root, Reference<Node>& terrainProgram);
     bool createSurfaces(LightwaveSceneLoader& loader, Reference<Node>& surfaceProgram);
     Reference<Node> createTubeModel(const Reference<Program>& program, const Reference<Mesh>& mesh);
     void createVegetation(Reference<Node>& after, Reference<Node>& vegetationProgram);
     void createDecals(Reference<Node>& after);
     void createCubes(Reference<Node>& after);
-    bool createParticleDrawing(const char* programName, const Reference<ParticleSystem>& particles,
-                               Reference<Program>& program, Reference<VertexArrayObject>& vertexArray,
-                               Reference<SamplerSet>& samplers);
 
     Reference<SkyDome> m_skyDome;
     Reference<WorkItem> m_workItems[WORK_ITEM_COUNT];
@@ -170,14 +165,7 @@ private:
     Reference<SpringSystem> m_tentacleSprings;
     std::vector<TentacleAnchor> m_tentacleAnchors;
     Reference<ShapeExtrude> m_pipeExtrude;
-    Vector4<float> m_grassParams;
-    Vector4<float> m_dirtParams;
-    Vector4<float> m_rockParams;
-    Vector4<float> m_snowParams;
-    Vector4<float> m_mapStrength;
-    Vector3<float> m_texCoordScale;
-    Vector2<float> m_detailParams;
-    Vector2<float> m_roadParams;
+    DesertTerrain m_terrain;
     Reference<Envelope> m_cubifyEnvelope;
     Vector4<float> m_cubifyBaseParams;
     Vector4<float> m_cubifyParams;
@@ -188,14 +176,10 @@ private:
     Reference<Node> m_tentacleModel;
     Reference<Node> m_pipeModel;
     Reference<ParticleSystem> m_dust;
-    Reference<Program> m_dustProgram;
-    Reference<VertexArrayObject> m_dustVertexArray;
-    Reference<SamplerSet> m_dustSamplers;
+    PointSprites m_dustSprites;
     std::vector<ParticleBlaster> m_particleBlasters;
     Reference<ParticleSystem> m_blasterParticles;
-    Reference<Program> m_blasterProgram;
-    Reference<VertexArrayObject> m_blasterVertexArray;
-    Reference<SamplerSet> m_blasterSamplers;
+    PointSprites m_blasterSprites;
     Reference<Envelope> m_gammaEnvelope;
     // The beat of the last frame drawn; a frame that does not follow it
     // closely starts a new run of the part (see onDraw).

@@ -150,38 +150,6 @@ bool TheSkies::readParameterFile()
     return readPartParameterFile(*this, "theskies.dat", "TheSkies::createScene()");
 }
 
-void TheSkies::createTerrain(Reference<Node>& root, Reference<Node>& terrainProgram)
-{
-    Reference<Program> program = findProgram("terrain/geometry");
-    Reference<Mesh> ground = findMesh("ground", 1);
-    terrainProgram = new ProgramNode(program, false);
-    NodeConnector::insertChild(root, terrainProgram);
-    if (!program || !ground)
-        return;
-    UniformsNodeBuilder uniforms;
-    uniforms.setProgram(program);
-    uniforms.mapUniform("grassParams", 1, &m_grassParams);
-    uniforms.mapUniform("dirtParams", 1, &m_dirtParams);
-    uniforms.mapUniform("rockParams", 1, &m_rockParams);
-    uniforms.mapUniform("snowParams", 1, &m_snowParams);
-    uniforms.mapUniform("mapStrength", 1, &m_mapStrength);
-    uniforms.mapUniform("texCoordScale", 1, &m_texCoordScale);
-    uniforms.mapUniform("detailParams", 1, &m_detailParams);
-    uniforms.mapUniform("roadParams", 1, &m_roadParams);
-    Reference<Node> uniformsNode(uniforms.getUniformsNode().get());
-    NodeConnector::insertChild(terrainProgram, uniformsNode);
-    Reference<Node> material = createMaterial(
-        program, {{"dirt", "stone1-diffuse"}, {"dirt_bump", "stone1-dot3"}, {"grass", "stone2-diffuse"},
-                  {"grass_bump", "stone2-dot3"}, {"rock", "stone3-diffuse"}, {"rock_bump", "stone3-dot3"},
-                  {"snow", "snow"}, {"snow_bump", "simple-dot3"}, {"detail", "terrain-detail-diffuse"},
-                  {"detail_bump", "terrain-detail-dot3"}, {"road", "diffuse"}, {"road_bump", "normal"},
-                  {"road_opacity", "roads-opacity"}});
-    NodeConnector::insertChild(uniformsNode, material);
-    Reference<Node> model = createModel(program, ground);
-    NodeConnector::insertChild(material, model);
-    NodeConnector::insertChild(model, createSubModel(ground, 0));
-}
-
 Reference<Node> TheSkies::createTubeModel(const Reference<Program>& program, const Reference<Mesh>& mesh)
 {
     // Drawn only by the capture pass, which enables it for that pass.
@@ -334,28 +302,6 @@ void TheSkies::createCubes(Reference<Node>& after)
     NodeConnector::insertChild(material, cubes);
 }
 
-bool TheSkies::createParticleDrawing(const char* programName, const Reference<ParticleSystem>& particles,
-                                     Reference<Program>& program, Reference<VertexArrayObject>& vertexArray,
-                                     Reference<SamplerSet>& samplers)
-{
-    if (particles == nullptr)
-        return false;
-    program = findProgram(programName);
-    if (!program)
-        return false;
-    VertexArrayObjectBuilder arrays;
-    arrays.setProgram(program);
-    Reference<ParticleSystem> system = particles;
-    vertexArray = arrays.buildVertexArrayObject(system->getVertexBuffer());
-    SamplerSetBuilder builder;
-    builder.setProgram(program);
-    builder.mapSampler("particle", "pointlight");
-    builder.mapSampler("normal_depth", "normal_depth");
-    builder.mapSampler("diffuse_specular", "diffuse_specular");
-    samplers = builder.getSamplerSet();
-    return true;
-}
-
 Reference<Scene> TheSkies::createScene()
 {
     Logger* logger = Logger::getInstance();
@@ -402,8 +348,7 @@ Reference<Scene> TheSkies::createScene()
     if (!shadowCasters.isComplete())
         return Reference<Scene>();
 
-    Reference<Node> terrainProgram;
-    createTerrain(root, terrainProgram);
+    Reference<Node> terrainProgram = m_terrain.create(root, "TheSkies::createScene()");
 
     Reference<Node> surfaceProgram(new ProgramNode(ProgramRegistry::get("deferred/geometry_dot3"), false));
     NodeConnector::insertSibling(terrainProgram, surfaceProgram, false);
@@ -417,9 +362,11 @@ Reference<Scene> TheSkies::createScene()
 
     setupDustParticles();
     setupBlasters();
-    createParticleDrawing("sentinel/particle", m_dust, m_dustProgram, m_dustVertexArray, m_dustSamplers);
-    createParticleDrawing("ptf/particle", m_blasterParticles, m_blasterProgram, m_blasterVertexArray,
-                          m_blasterSamplers);
+    // Without particles there is nothing to draw (and no program to look for).
+    if (m_dust != nullptr)
+        m_dustSprites.create("sentinel/particle", m_dust, "TheSkies::createScene()");
+    if (m_blasterParticles != nullptr)
+        m_blasterSprites.create("ptf/particle", m_blasterParticles, "TheSkies::createScene()");
 
     Reference<Scene> scene(new Scene());
     rootGuard.keep();

@@ -2,6 +2,7 @@
 
 #include "introlayout.h"
 
+#include "lightwavecameras.h"
 #include "math/randomgenerator.h"
 
 #include <cmath>
@@ -53,76 +54,10 @@ LightwaveItem nullObject(const char* name)
     return item;
 }
 
-// The file's heading and pitch that turn a light (which shines down its
-// local +z) or a camera towards direction; nodes whose front is their local
-// -z take the opposite direction.
-V3 lookAngles(V3 direction)
-{
-    direction.normalize();
-    float pitch = std::asin(direction.y);
-    float heading = std::atan2(-direction.x, direction.z);
-    return V3(-heading, -pitch, 0.0f);
-}
-
-// Keeps an angle within pi of the previous one, so that curves do not spin.
-float unwrap(float angle, float previous)
-{
-    while (angle - previous > PI)
-        angle -= 2.0f * PI;
-    while (angle - previous < -PI)
-        angle += 2.0f * PI;
-    return angle;
-}
-
-struct CameraMove
-{
-    float start, stop;
-    V3 eyeFrom, eyeTo;
-    V3 targetFrom, targetTo;
-};
-
-LightwaveItem makeCamera(const char* name, const CameraMove& move)
-{
-    LightwaveItem item;
-    item.kind = LIK_CAMERA;
-    item.name = name;
-    item.channels.resize(9);
-    // Three keys across the shot, eased in and out.
-    float heading = 0.0f;
-    for (int k = 0; k < 3; ++k)
-    {
-        float f = float(k) * 0.5f;
-        float t = move.start + (move.stop - move.start) * f;
-        V3 eye = lerp(move.eyeFrom, move.eyeTo, f);
-        V3 target = lerp(move.targetFrom, move.targetTo, f);
-        V3 angles = lookAngles(target - eye);
-        heading = unwrap(angles.x, heading);
-        angles.x = heading;
-        float values[6] = {eye.x, eye.y, eye.z, angles.x, angles.y, angles.z};
-        for (int c = 0; c < 6; ++c)
-            item.channels[c].key(seconds(t), values[c], LST_TCB);
-    }
-    for (int c = 6; c < 9; ++c)
-        item.channels[c] = constant(1.0f);
-    return item;
-}
-
-LightwaveItem makeLight(const char* name, int type, const V3& colour, float intensity, float range)
-{
-    LightwaveItem item;
-    item.kind = LIK_LIGHT;
-    item.name = name;
-    item.lightType = type;
-    item.lightColor = colour;
-    item.lightIntensity = intensity;
-    item.lightRange = range;
-    return item;
-}
-
 // A torch: a warm point light whose intensity flickers on its own curve.
 LightwaveItem makeTorch(const char* name, const V3& position, unsigned seed)
 {
-    LightwaveItem item = makeLight(name, LLT_POINT, V3(1.0f, 0.55f, 0.22f), 1.0f, 16.0f);
+    LightwaveItem item = makeLightItem(name, LLT_POINT, V3(1.0f, 0.55f, 0.22f), 1.0f, 16.0f);
     setStatic(item, position);
     RandomGenerator rng(seed);
     LightwaveEnvelope flicker;
@@ -189,7 +124,7 @@ LightwaveItem makeOutlineStroke(int letter)
         // keeps the last segment's direction).
         size_t from = k + 1 < corners ? k : k - 1;
         float dx = stroke[from * 2 + 2] - stroke[from * 2], dy = stroke[from * 2 + 3] - stroke[from * 2 + 1];
-        bank = unwrap(std::atan2(dy, dx) - PI * 0.5f, bank);
+        bank = unwrapAngle(std::atan2(dy, dx) - PI * 0.5f, bank);
         item.channels[5].key(seconds(t), bank, LST_STEPPED);
     }
     item.channels[3] = constant(0.0f);
@@ -215,7 +150,7 @@ LightwaveItem makeAeroplane()
         V3 p(std::cos(a) * 78.0f, 30.0f + 4.0f * std::sin(a * 2.0f), std::sin(a) * 60.0f - 20.0f);
         V3 velocity(-std::sin(a) * 78.0f, 0.0f, std::cos(a) * 60.0f);
         V3 angles = lookAngles(-velocity);
-        heading = unwrap(angles.x, heading);
+        heading = unwrapAngle(angles.x, heading);
         item.channels[0].key(seconds(t), p.x, LST_TCB);
         item.channels[1].key(seconds(t), p.y, LST_TCB);
         item.channels[2].key(seconds(t), p.z, LST_TCB);
@@ -280,7 +215,7 @@ void addWalkers(LightwaveScene& scene)
             float s = walkerDistance(w, t);
             V3 p = roadPoint(s);
             V3 angles = lookAngles(-roadDirection(s));
-            heading = unwrap(angles.x, heading);
+            heading = unwrapAngle(angles.x, heading);
             body.channels[0].key(seconds(t), p.x, LST_TCB);
             body.channels[2].key(seconds(t), p.z, LST_TCB);
             body.channels[3].key(seconds(t), heading, LST_TCB);
@@ -345,7 +280,7 @@ LightwaveScene buildIntroScene()
 {
     LightwaveScene scene;
     const V3 pyramidTop(0.0f, 14.0f, -35.0f);
-    const CameraMove moves[CAMERA_COUNT] = {
+    const LinearCameraMove moves[CAMERA_COUNT] = {
         // Over the dunes towards the plaza at dusk.
         {0.0f, 16.0f, V3(-20.0f, 34.0f, 175.0f), V3(-6.0f, 24.0f, 120.0f), V3(0.0f, 10.0f, -30.0f), V3(0.0f, 10.0f, -30.0f)},
         // Low along the road beside the walkers.
@@ -364,7 +299,7 @@ LightwaveScene buildIntroScene()
     static const char* cameraNames[CAMERA_COUNT] = {"Dunes", "Road", "Letters", "Dusk", "Pipes", "Falls", "Valley"};
 
     // 0: the first camera.
-    scene.add(makeCamera(cameraNames[0], moves[0]));
+    scene.add(makeLinearCamera(cameraNames[0], moves[0]));
     // 1 .. 4: the first four stone letters.
     for (int i = 0; i < 4; ++i)
         scene.add(makeStoneLetter(i));
@@ -373,7 +308,7 @@ LightwaveScene buildIntroScene()
     scene.add(makePropeller(aeroplane));
     // 7: the setting sun, low in the west, casting the scene's shadows.
     {
-        LightwaveItem sun = makeLight("Sun", LLT_SPOT, V3(1.0f, 0.58f, 0.30f), 1.5f, 420.0f);
+        LightwaveItem sun = makeLightItem("Sun", LLT_SPOT, V3(1.0f, 0.58f, 0.30f), 1.5f, 420.0f);
         V3 position(-170.0f, 48.0f, 70.0f);
         setStatic(sun, position, lookAngles(V3(0.0f, 0.0f, -10.0f) - position));
         sun.coneAngle = 32.0f;
@@ -400,10 +335,10 @@ LightwaveScene buildIntroScene()
     scene.add(makePipe());
     // 25 .. 30: the other cameras.
     for (int i = 1; i < CAMERA_COUNT; ++i)
-        scene.add(makeCamera(cameraNames[i], moves[i]));
+        scene.add(makeLinearCamera(cameraNames[i], moves[i]));
     // 31: the dusk sky's cool light from above.
     {
-        LightwaveItem sky = makeLight("Sky", LLT_DIRECTIONAL, V3(0.45f, 0.45f, 0.75f), 0.35f, 1000.0f);
+        LightwaveItem sky = makeLightItem("Sky", LLT_DIRECTIONAL, V3(0.45f, 0.45f, 0.75f), 0.35f, 1000.0f);
         setStatic(sky, V3(0.0f, 100.0f, 0.0f), lookAngles(V3(0.3f, -1.0f, -0.2f)));
         scene.add(sky);
     }

@@ -4,6 +4,7 @@
 #include "fighterwalk.h"
 #include "preparetofightlayout.h"
 
+#include "lightwavecameras.h"
 #include "math/randomgenerator.h"
 
 #include <algorithm>
@@ -51,25 +52,6 @@ LightwaveItem fighterLayer(int layer, int parent)
     item.layer = layer;
     item.parent = parent;
     return item;
-}
-
-// The heading and pitch that turn a light (which shines down its local +z)
-// towards direction.
-V3 lookAngles(V3 direction)
-{
-    direction.normalize();
-    float pitch = std::asin(direction.y);
-    float heading = std::atan2(-direction.x, direction.z);
-    return V3(-heading, -pitch, 0.0f);
-}
-
-float unwrap(float angle, float previous)
-{
-    while (angle - previous > PI)
-        angle -= 2.0f * PI;
-    while (angle - previous < -PI)
-        angle += 2.0f * PI;
-    return angle;
 }
 
 // The beats at which the fighter's channels are keyed: every half beat of
@@ -186,36 +168,14 @@ LightwaveItem makeSpringNode(int parent, const V3& place)
 LightwaveItem makeCamera(const char* name, float start, float stop, const std::function<V3(float)>& eye,
                          const std::function<V3(float)>& target)
 {
-    LightwaveItem item;
-    item.kind = LIK_CAMERA;
-    item.name = name;
-    item.channels.resize(9);
+    LightwaveItem item = makeCameraItem(name);
     float heading = 0.0f;
     for (float t = start;; t = std::min(stop, t + 2.0f))
     {
-        V3 e = eye(t);
-        V3 angles = lookAngles(target(t) - e);
-        heading = unwrap(angles.x, heading);
-        float values[6] = {e.x, e.y, e.z, heading, angles.y, 0.0f};
-        for (int c = 0; c < 6; ++c)
-            item.channels[c].key(seconds(t), values[c], LST_TCB);
+        addCameraKey(item, t, eye(t), target(t), heading);
         if (t >= stop)
             break;
     }
-    for (int c = 6; c < 9; ++c)
-        item.channels[c] = constant(1.0f);
-    return item;
-}
-
-LightwaveItem makeLight(const char* name, int type, const V3& colour, float intensity, float range)
-{
-    LightwaveItem item;
-    item.kind = LIK_LIGHT;
-    item.name = name;
-    item.lightType = type;
-    item.lightColor = colour;
-    item.lightIntensity = intensity;
-    item.lightRange = range;
     return item;
 }
 
@@ -305,7 +265,7 @@ LightwaveScene buildPrepareToFightScene()
         [](float t) { return fighterCentre(t) * 0.8f + V3(30.0f, 4.0f, -20.0f) * 0.2f; }));
     // 1: the setting sun, low in the west, casting the scene's shadows onto the fighter's ground.
     {
-        LightwaveItem sun = makeLight("Sun", LLT_SPOT, V3(1.0f, 0.58f, 0.30f), 1.6f, 420.0f);
+        LightwaveItem sun = makeLightItem("Sun", LLT_SPOT, V3(1.0f, 0.58f, 0.30f), 1.6f, 420.0f);
         V3 position(-170.0f, 48.0f, 70.0f);
         sun.setStaticTransform(position, lookAngles(V3(20.0f, 0.0f, -22.0f) - position));
         sun.coneAngle = 22.0f;
@@ -378,17 +338,17 @@ LightwaveScene buildPrepareToFightScene()
     // Lights: the cool dusk sky from above, the temple fire, and a warm lamp
     // that rides with the fighter.
     {
-        LightwaveItem sky = makeLight("Sky", LLT_DIRECTIONAL, V3(0.45f, 0.45f, 0.75f), 0.35f, 1000.0f);
+        LightwaveItem sky = makeLightItem("Sky", LLT_DIRECTIONAL, V3(0.45f, 0.45f, 0.75f), 0.35f, 1000.0f);
         sky.setStaticTransform(V3(0.0f, 100.0f, 0.0f), lookAngles(V3(0.3f, -1.0f, -0.2f)));
         scene.add(sky);
     }
     {
-        LightwaveItem fire = makeLight("TempleFire", LLT_POINT, V3(1.0f, 0.55f, 0.22f), 1.0f, 30.0f);
+        LightwaveItem fire = makeLightItem("TempleFire", LLT_POINT, V3(1.0f, 0.55f, 0.22f), 1.0f, 30.0f);
         fire.setStaticTransform(V3(0.0f, 26.5f, -33.0f), V3(0.0f, 0.0f, 0.0f));
         scene.add(fire);
     }
     {
-        LightwaveItem lamp = makeLight("FighterLamp", LLT_POINT, V3(1.0f, 0.62f, 0.3f), 1.2f, 14.0f);
+        LightwaveItem lamp = makeLightItem("FighterLamp", LLT_POINT, V3(1.0f, 0.62f, 0.3f), 1.2f, 14.0f);
         lamp.setStaticTransform(fighterCentre(132.0f), V3(0.0f, 0.0f, 0.0f));
         for (int c = 0; c < 3; ++c)
         {

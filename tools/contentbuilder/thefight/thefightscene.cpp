@@ -4,6 +4,7 @@
 
 #include "../fighter/fightermesh.h"
 
+#include "lightwavecameras.h"
 #include "math/randomgenerator.h"
 
 #include <cmath>
@@ -32,29 +33,6 @@ float seconds(float beats)
 LightwaveEnvelope constant(float value)
 {
     return LightwaveEnvelope::constant(value);
-}
-
-V3 lerp(const V3& a, const V3& b, float t)
-{
-    return a + (b - a) * t;
-}
-
-// Heading and pitch that turn a node's local +z towards direction.
-V3 lookAngles(V3 direction)
-{
-    direction.normalize();
-    float pitch = std::asin(direction.y);
-    float heading = std::atan2(-direction.x, direction.z);
-    return V3(-heading, -pitch, 0.0f);
-}
-
-float unwrap(float angle, float previous)
-{
-    while (angle - previous > PI)
-        angle -= 2.0f * PI;
-    while (angle - previous < -PI)
-        angle += 2.0f * PI;
-    return angle;
 }
 
 // Where each body part turns: the fighter mesh's joint of its layer.
@@ -171,47 +149,9 @@ void addFighter(LightwaveScene& scene, int firstItem, const V3& home, const V3& 
     }
 }
 
-struct CameraMove
-{
-    float start, stop;
-    V3 eyeFrom, eyeTo;
-    V3 targetFrom, targetTo;
-};
-
-LightwaveItem makeCamera(const char* name, const CameraMove& move)
-{
-    LightwaveItem item;
-    item.kind = LIK_CAMERA;
-    item.name = name;
-    item.channels.resize(9);
-    float heading = 0.0f;
-    for (int k = 0; k < 3; ++k)
-    {
-        float f = float(k) * 0.5f;
-        float t = move.start + (move.stop - move.start) * f;
-        V3 eye = lerp(move.eyeFrom, move.eyeTo, f);
-        V3 target = lerp(move.targetFrom, move.targetTo, f);
-        V3 angles = lookAngles(target - eye);
-        heading = unwrap(angles.x, heading);
-        angles.x = heading;
-        float values[6] = {eye.x, eye.y, eye.z, angles.x, angles.y, angles.z};
-        for (int c = 0; c < 6; ++c)
-            item.channels[c].key(seconds(t), values[c], LST_TCB);
-    }
-    for (int c = 6; c < 9; ++c)
-        item.channels[c] = constant(1.0f);
-    return item;
-}
-
 LightwaveItem makeLight(const char* name, int type, const V3& colour, float intensity, float range, const V3& position)
 {
-    LightwaveItem item;
-    item.kind = LIK_LIGHT;
-    item.name = name;
-    item.lightType = type;
-    item.lightColor = colour;
-    item.lightIntensity = intensity;
-    item.lightRange = range;
+    LightwaveItem item = makeLightItem(name, type, colour, intensity, range);
     item.setStaticTransform(position, V3(0.0f, 0.0f, 0.0f));
     return item;
 }
@@ -265,28 +205,28 @@ LightwaveScene buildTheFightScene()
 {
     LightwaveScene scene;
     // 0: the opening camera, over the credits end looking down the nave.
-    scene.add(makeCamera("CameraHall", {438.0f, 456.0f, V3(15.0f, 6.5f, 6.0f), V3(11.0f, 5.0f, 4.0f),
+    scene.add(makeLinearCamera("CameraHall", {438.0f, 456.0f, V3(15.0f, 6.5f, 6.0f), V3(11.0f, 5.0f, 4.0f),
                                         V3(-4.0f, 2.0f, 0.0f), V3(-6.0f, 2.2f, 0.0f)}));
     // 1..12 the second fighter, 13..24 the first, facing each other.
     addFighter(scene, SECOND_FIGHTER_FIRST_ITEM, FIGHTER2_POSITION, FIGHTER1_POSITION, SECOND_FIGHTER_LAUNCHES, 0x2201u);
     addFighter(scene, FIRST_FIGHTER_FIRST_ITEM, FIGHTER1_POSITION, FIGHTER2_POSITION, FIRST_FIGHTER_LAUNCHES, 0x1101u);
 
     // 25..32 the other cameras, in cut order.
-    scene.add(makeCamera("CameraCircle", {456.0f, 470.0f, V3(-1.0f, 1.6f, 7.5f), V3(-9.0f, 2.4f, 5.5f),
+    scene.add(makeLinearCamera("CameraCircle", {456.0f, 470.0f, V3(-1.0f, 1.6f, 7.5f), V3(-9.0f, 2.4f, 5.5f),
                                           V3(-4.5f, 2.6f, 0.0f), V3(-3.0f, 2.5f, 0.0f)}));
-    scene.add(makeCamera("CameraSide", {470.0f, 482.0f, V3(-1.0f, 2.8f, 5.9f), V3(1.0f, 2.4f, 5.6f),
+    scene.add(makeLinearCamera("CameraSide", {470.0f, 482.0f, V3(-1.0f, 2.8f, 5.9f), V3(1.0f, 2.4f, 5.6f),
                                         V3(0.0f, 2.4f, 0.0f), V3(0.0f, 2.2f, 0.0f)}));
-    scene.add(makeCamera("CameraFire", {482.0f, 497.0f, V3(-2.5f, 5.5f, 5.9f), V3(2.5f, 4.8f, 5.7f),
+    scene.add(makeLinearCamera("CameraFire", {482.0f, 497.0f, V3(-2.5f, 5.5f, 5.9f), V3(2.5f, 4.8f, 5.7f),
                                         V3(0.5f, 1.5f, 0.0f), V3(-0.5f, 1.2f, 0.0f)}));
-    scene.add(makeCamera("CameraHit", {497.0f, 512.0f, V3(10.0f, 2.5f, 6.0f), V3(11.0f, 3.0f, -5.0f),
+    scene.add(makeLinearCamera("CameraHit", {497.0f, 512.0f, V3(10.0f, 2.5f, 6.0f), V3(11.0f, 3.0f, -5.0f),
                                        V3(3.0f, 2.0f, 0.0f), V3(2.0f, 1.8f, 0.0f)}));
-    scene.add(makeCamera("CameraHigh", {512.0f, 524.0f, V3(-12.0f, 10.5f, 0.5f), V3(-8.0f, 9.0f, -3.0f),
+    scene.add(makeLinearCamera("CameraHigh", {512.0f, 524.0f, V3(-12.0f, 10.5f, 0.5f), V3(-8.0f, 9.0f, -3.0f),
                                         V3(0.0f, 0.5f, 0.0f), V3(0.0f, 0.5f, 0.0f)}));
-    scene.add(makeCamera("CameraBalls", {524.0f, 545.0f, V3(0.5f, 1.4f, 9.0f), V3(-5.0f, 2.2f, 8.0f),
+    scene.add(makeLinearCamera("CameraBalls", {524.0f, 545.0f, V3(0.5f, 1.4f, 9.0f), V3(-5.0f, 2.2f, 8.0f),
                                          V3(0.0f, 0.6f, 0.0f), V3(0.0f, 0.8f, 0.0f)}));
-    scene.add(makeCamera("CameraGreetings", {545.0f, 566.0f, V3(9.0f, 2.2f, 4.0f), V3(4.0f, 2.8f, 3.0f),
+    scene.add(makeLinearCamera("CameraGreetings", {545.0f, 566.0f, V3(9.0f, 2.2f, 4.0f), V3(4.0f, 2.8f, 3.0f),
                                              V3(-20.0f, 3.9f, 0.0f), V3(-20.0f, 3.9f, 0.0f)}));
-    scene.add(makeCamera("CameraCredits", {566.0f, 591.0f, V3(7.0f, 3.6f, 0.0f), V3(2.0f, 3.8f, 0.0f),
+    scene.add(makeLinearCamera("CameraCredits", {566.0f, 591.0f, V3(7.0f, 3.6f, 0.0f), V3(2.0f, 3.8f, 0.0f),
                                            V3(20.0f, 3.9f, 0.0f), V3(20.0f, 3.9f, 0.0f)}));
 
     // 33..39 lights: a shadowed key spot over the fight, pale fill along the

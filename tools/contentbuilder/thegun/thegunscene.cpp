@@ -3,6 +3,7 @@
 #include "thegunlayout.h"
 
 #include "materialpainting.h"
+#include "lightwavecameras.h"
 #include "math/randomgenerator.h"
 
 #include <cmath>
@@ -23,25 +24,6 @@ float seconds(float beats)
     return lightwaveSecondsFromBeats(beats);
 }
 
-// The file's heading and pitch that turn a light (which shines down its
-// local +z), a camera or a statue (which faces its local +z) towards direction.
-V3 lookAngles(V3 direction)
-{
-    direction.normalize();
-    float pitch = std::asin(direction.y);
-    float heading = std::atan2(-direction.x, direction.z);
-    return V3(-heading, -pitch, 0.0f);
-}
-
-float unwrap(float angle, float previous)
-{
-    while (angle - previous > PI)
-        angle -= 2.0f * PI;
-    while (angle - previous < -PI)
-        angle += 2.0f * PI;
-    return angle;
-}
-
 void unitScale(LightwaveItem& item)
 {
     for (int c = 6; c < 9; ++c)
@@ -60,10 +42,7 @@ struct CameraMove
 
 LightwaveItem makeCamera(const char* name, const CameraMove& move)
 {
-    LightwaveItem item;
-    item.kind = LIK_CAMERA;
-    item.name = name;
-    item.channels.resize(9);
+    LightwaveItem item = makeCameraItem(name);
     const int keys = 5;
     float heading = 0.0f;
     for (int k = 0; k < keys; ++k)
@@ -74,32 +53,15 @@ LightwaveItem makeCamera(const char* name, const CameraMove& move)
         V3 eye = move.eyeFrom + (move.eyeTo - move.eyeFrom) * e;
         eye.z += move.sway * std::sin(f * PI);
         V3 target = move.targetFrom + (move.targetTo - move.targetFrom) * e;
-        V3 angles = lookAngles(target - eye);
-        heading = unwrap(angles.x, heading);
-        float values[6] = {eye.x, eye.y, eye.z, heading, angles.y, 0.0f};
-        for (int c = 0; c < 6; ++c)
-            item.channels[c].key(seconds(t), values[c], LST_TCB);
+        addCameraKey(item, t, eye, target, heading);
     }
-    unitScale(item);
-    return item;
-}
-
-LightwaveItem makeLight(const char* name, int type, const V3& colour, float intensity, float range)
-{
-    LightwaveItem item;
-    item.kind = LIK_LIGHT;
-    item.name = name;
-    item.lightType = type;
-    item.lightColor = colour;
-    item.lightIntensity = intensity;
-    item.lightRange = range;
     return item;
 }
 
 // A fire at the foot of the statues: red, flickering on its own curve.
 LightwaveItem makeFire(const char* name, const V3& position, unsigned seed)
 {
-    LightwaveItem item = makeLight(name, LLT_POINT, V3(1.0f, 0.16f, 0.04f), 1.0f, 9.0f);
+    LightwaveItem item = makeLightItem(name, LLT_POINT, V3(1.0f, 0.16f, 0.04f), 1.0f, 9.0f);
     item.setStaticTransform(position, V3(0.0f, 0.0f, 0.0f));
     RandomGenerator random(seed);
     LightwaveEnvelope flicker;
@@ -168,7 +130,7 @@ LightwaveScene buildTheGunScene()
     // 4: the amber key light from high under the vault; it throws the
     // statues' and tentacles' shadows over the floor.
     {
-        LightwaveItem key = makeLight("GunKey", LLT_SPOT, V3(1.0f, 0.6f, 0.26f), 1.1f, 34.0f);
+        LightwaveItem key = makeLightItem("GunKey", LLT_SPOT, V3(1.0f, 0.6f, 0.26f), 1.1f, 34.0f);
         V3 position(-32.0f, floorY + 8.5f, 0.0f);
         key.setStaticTransform(position, lookAngles(V3(CENTRE_X - 1.0f, floorY, 0.0f) - position));
         key.coneAngle = 40.0f;
@@ -217,7 +179,7 @@ LightwaveScene buildTheGunScene()
     scene.add(makeFire("FireFarLeft", V3(-50.0f, floorY + 0.4f, 1.3f), 0x363u));
     scene.add(makeFire("FireFarRight", V3(-50.0f, floorY + 0.4f, -1.3f), 0x364u));
     {
-        LightwaveItem ember = makeLight("EmberFar", LLT_POINT, V3(1.0f, 0.35f, 0.1f), 0.9f, 14.0f);
+        LightwaveItem ember = makeLightItem("EmberFar", LLT_POINT, V3(1.0f, 0.35f, 0.1f), 0.9f, 14.0f);
         ember.setStaticTransform(V3(-56.5f, floorY + 3.0f, 0.0f), V3(0.0f, 0.0f, 0.0f));
         scene.add(ember);
     }

@@ -2,6 +2,7 @@
 
 #include "sentinellayout.h"
 
+#include "lightwavecameras.h"
 #include "math/randomgenerator.h"
 
 #include <cmath>
@@ -29,25 +30,6 @@ LightwaveEnvelope constant(float value)
     return LightwaveEnvelope::constant(value);
 }
 
-// The file's heading and pitch that turn a light (which shines down its
-// local +z) or a camera towards direction.
-V3 lookAngles(V3 direction)
-{
-    direction.normalize();
-    float pitch = std::asin(direction.y);
-    float heading = std::atan2(-direction.x, direction.z);
-    return V3(-heading, -pitch, 0.0f);
-}
-
-float unwrap(float angle, float previous)
-{
-    while (angle - previous > PI)
-        angle -= 2.0f * PI;
-    while (angle - previous < -PI)
-        angle += 2.0f * PI;
-    return angle;
-}
-
 LightwaveItem objectLayer(const char* object, int layer, int parent = -1)
 {
     LightwaveItem item;
@@ -58,39 +40,15 @@ LightwaveItem objectLayer(const char* object, int layer, int parent = -1)
     return item;
 }
 
-LightwaveItem makeLight(const char* name, int type, const V3& colour, float intensity, float range)
-{
-    LightwaveItem item;
-    item.kind = LIK_LIGHT;
-    item.name = name;
-    item.lightType = type;
-    item.lightColor = colour;
-    item.lightIntensity = intensity;
-    item.lightRange = range;
-    return item;
-}
-
 // A shot: the eye and the point looked at, as functions of the beat, keyed
 // every two beats over [start, stop].
 template <typename Eye, typename Target>
 LightwaveItem makeCamera(const char* name, float start, float stop, Eye eye, Target target)
 {
-    LightwaveItem item;
-    item.kind = LIK_CAMERA;
-    item.name = name;
-    item.channels.resize(9);
+    LightwaveItem item = makeCameraItem(name);
     float heading = 0.0f;
     for (float t = start - 2.0f; t <= stop + 2.01f; t += 2.0f)
-    {
-        V3 e = eye(t);
-        V3 angles = lookAngles(target(t) - e);
-        heading = unwrap(angles.x, heading);
-        float values[6] = {e.x, e.y, e.z, heading, angles.y, 0.0f};
-        for (int c = 0; c < 6; ++c)
-            item.channels[c].key(seconds(t), values[c], LST_TCB);
-    }
-    for (int c = 6; c < 9; ++c)
-        item.channels[c] = constant(1.0f);
+        addCameraKey(item, t, eye(t), target(t), heading);
     return item;
 }
 
@@ -137,7 +95,7 @@ LightwaveItem makeMeshLight(int parent, float offset, float rate)
 // A brazier on a bench: an amber point light whose intensity flickers.
 LightwaveItem makeBrazier(const char* name, const V3& position, unsigned seed)
 {
-    LightwaveItem item = makeLight(name, LLT_POINT, V3(1.0f, 0.5f, 0.18f), 0.7f, 6.5f);
+    LightwaveItem item = makeLightItem(name, LLT_POINT, V3(1.0f, 0.5f, 0.18f), 0.7f, 6.5f);
     item.setStaticTransform(position, V3(0.0f, 0.0f, 0.0f));
     RandomGenerator rng(seed);
     LightwaveEnvelope flicker;
@@ -170,15 +128,15 @@ LightwaveScene buildSentinelScene()
     // 5 .. 7: its lights: a red glow before its eyes, an ember glow at its
     // tail and a searchlight sweeping ahead down the tunnel.
     {
-        LightwaveItem head = makeLight("SentinelEyes", LLT_POINT, V3(1.0f, 0.1f, 0.03f), 1.8f, 7.0f);
+        LightwaveItem head = makeLightItem("SentinelEyes", LLT_POINT, V3(1.0f, 0.1f, 0.03f), 1.8f, 7.0f);
         head.parent = sentinel;
         head.setStaticTransform(V3(-2.8f, 0.0f, 0.0f), V3(0.0f, 0.0f, 0.0f));
         scene.add(head);
-        LightwaveItem tail = makeLight("SentinelEmbers", LLT_POINT, V3(1.0f, 0.38f, 0.08f), 1.0f, 5.0f);
+        LightwaveItem tail = makeLightItem("SentinelEmbers", LLT_POINT, V3(1.0f, 0.38f, 0.08f), 1.0f, 5.0f);
         tail.parent = sentinel;
         tail.setStaticTransform(V3(2.6f, 0.4f, 0.0f), V3(0.0f, 0.0f, 0.0f));
         scene.add(tail);
-        LightwaveItem search = makeLight("SentinelSearch", LLT_SPOT, V3(1.0f, 0.12f, 0.04f), 2.2f, 24.0f);
+        LightwaveItem search = makeLightItem("SentinelSearch", LLT_SPOT, V3(1.0f, 0.12f, 0.04f), 2.2f, 24.0f);
         search.parent = sentinel;
         search.coneAngle = 18.0f;
         search.edgeAngle = 8.0f;
@@ -217,7 +175,7 @@ LightwaveScene buildSentinelScene()
     // A deep red light from the far end, over the sentinel's way; the scene
     // asks for its shadows.
     {
-        LightwaveItem gate = makeLight("FarGate", LLT_SPOT, V3(0.9f, 0.12f, 0.06f), 0.3f, 70.0f);
+        LightwaveItem gate = makeLightItem("FarGate", LLT_SPOT, V3(0.9f, 0.12f, 0.06f), 0.3f, 70.0f);
         V3 position(TUNNEL_FAR_X + 2.0f, 4.5f, 0.0f);
         gate.setStaticTransform(position, lookAngles(V3(10.0f, 0.0f, 0.0f) - position));
         gate.coneAngle = 22.0f;
