@@ -156,6 +156,11 @@ FrameStats measure(const std::vector<float>& pixels)
     return stats;
 }
 
+float meanLuminance(const FrameStats& stats)
+{
+    return 0.2126f * stats.mean[0] + 0.7152f * stats.mean[1] + 0.0722f * stats.mean[2];
+}
+
 float meanDifference(const std::vector<float>& a, const std::vector<float>& b)
 {
     double sum = 0.0;

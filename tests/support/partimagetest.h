@@ -72,4 +72,15 @@ struct FrameStats
 FrameStats measure(const std::vector<float>& pixels);
 // Mean absolute difference of the colour channels of two RGBA frames.
 float meanDifference(const std::vector<float>& a, const std::vector<float>& b);
+// Luminance of the mean colour (Rec. 709 weights).
+float meanLuminance(const FrameStats& stats);
+// Expects every two of frames to differ by more than minimum; labels[i]
+// (a beat or a name) tells frame i in the message.
+template <typename Labels>
+void expectDistinctFrames(const std::vector<std::vector<float>>& frames, const Labels& labels, float minimum = 0.01f)
+{
+    for (size_t i = 0; i < frames.size(); ++i)
+        for (size_t j = i + 1; j < frames.size(); ++j)
+            EXPECT_GT(meanDifference(frames[i], frames[j]), minimum) << labels[i] << " and " << labels[j];
+}
 }

@@ -69,7 +69,6 @@ protected:
 };
 
 using testsupport::FrameStats;
-using testsupport::meanDifference;
 using testsupport::measure;
 }
 
@@ -87,16 +86,14 @@ TEST_F(IntroTest, FourBeatsRenderWarmDistinctFrames)
         FrameStats stats = measure(m_pixels);
         SCOPED_TRACE(path);
         EXPECT_TRUE(stats.finite);
-        float luminance = 0.2126f * stats.mean[0] + 0.7152f * stats.mean[1] + 0.0722f * stats.mean[2];
+        float luminance = testsupport::meanLuminance(stats);
         EXPECT_GT(luminance, 0.02f) << "black";
         EXPECT_GT(stats.luminanceDeviation, 0.02f) << "uniform";
         // Dusk: warm, red above blue.
         EXPECT_GT(stats.mean[0], stats.mean[2] * 1.15f) << stats.mean[0] << " " << stats.mean[1] << " " << stats.mean[2];
         frames.push_back(m_pixels);
     }
-    for (size_t i = 0; i < frames.size(); ++i)
-        for (size_t j = i + 1; j < frames.size(); ++j)
-            EXPECT_GT(meanDifference(frames[i], frames[j]), 0.01f) << beats[i] << " and " << beats[j];
+    testsupport::expectDistinctFrames(frames, beats);
     EXPECT_EQ(0, testsupport::drainGLErrors());
     EXPECT_FALSE(logContains("Assertion")) << logText();
 }

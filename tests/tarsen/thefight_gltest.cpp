@@ -73,7 +73,6 @@ protected:
 };
 
 using testsupport::FrameStats;
-using testsupport::meanDifference;
 using testsupport::measure;
 
 void expectGoodFrame(const std::vector<float>& pixels, const std::string& path)
@@ -81,7 +80,7 @@ void expectGoodFrame(const std::vector<float>& pixels, const std::string& path)
     FrameStats stats = measure(pixels);
     SCOPED_TRACE(path);
     EXPECT_TRUE(stats.finite);
-    float luminance = 0.2126f * stats.mean[0] + 0.7152f * stats.mean[1] + 0.0722f * stats.mean[2];
+    float luminance = testsupport::meanLuminance(stats);
     EXPECT_GT(luminance, 0.02f) << "black";
     EXPECT_GT(stats.luminanceDeviation, 0.02f) << "uniform";
     // Pale stone in warm light and orange fire: red above blue.
@@ -123,9 +122,7 @@ TEST_F(TheFightTest, FourMomentsRenderDistinctFramesAndTheFlowStaysWithinItsCapa
 
     for (size_t i = 0; i < frames.size(); ++i)
         expectGoodFrame(frames[i], names[i]);
-    for (size_t i = 0; i < frames.size(); ++i)
-        for (size_t j = i + 1; j < frames.size(); ++j)
-            EXPECT_GT(meanDifference(frames[i], frames[j]), 0.01f) << names[i] << " and " << names[j];
+    testsupport::expectDistinctFrames(frames, names);
     // Every emission fired once; the emitter and the decals are off outside their passes.
     for (const std::pair<float, bool>& entry : m_part->getEmissionSchedule())
         EXPECT_TRUE(entry.second) << entry.first;

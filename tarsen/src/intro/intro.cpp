@@ -1,6 +1,9 @@
 #include "intro.h"
 
 #include "blitengine.h"
+#include "partsetup/partcamera.h"
+#include "partsetup/partparameterfile.h"
+#include "partsetup/partshadowmaps.h"
 #include "partsetup/decalpass.h"
 #include "workitems/workitems.h"
 #include "particlesystem.h"
@@ -15,8 +18,6 @@
 #include "rend/device.h"
 #include "rend/program.h"
 #include "rend/programregistry.h"
-#include "rend/samplerset.h"
-#include "rend/vertexarrayobject.h"
 #include "scenegraph/node.h"
 #include "scenegraph/nodetype.h"
 #include "scenegraph/scene.h"
@@ -47,41 +48,22 @@ Intro::~Intro()
 
 bool Intro::readFromStream(std::istream& stream)
 {
-    Reference<BlitEngine>& blitEngine = getBlitEngine();
-    if (!blitEngine)
-    {
-        Logger::getInstance()->log("Intro::readFromStream() has no post-processing chain to read into");
+    if (!readPartPostProcessing(*this, stream, "Intro::readFromStream()"))
         return false;
-    }
-    if (!blitEngine->readFromStream(stream))
-        return false;
-    blitEngine->setPasses(PPT_BLUR, 2);
     return readCurves(stream, m_cameraEnvelope, m_gammaEnvelope, m_decalAlphaEnvelope);
 }
 
 bool Intro::readCurves(std::istream& stream, Reference<Envelope>& camera, Reference<Envelope>& gamma,
                        Reference<Envelope>& decalAlpha)
 {
-    Reference<Envelope>* curves[3] = {&camera, &gamma, &decalAlpha};
-    for (Reference<Envelope>* curve : curves)
-    {
-        *curve = new Envelope();
-        if (!(*curve)->readFromStream(stream))
-            return false;
-    }
-    return true;
+    return ::readCurves(stream, {&camera, &gamma, &decalAlpha});
 }
 
 bool Intro::writeToStream(std::ostream& stream)
 {
-    Reference<BlitEngine>& blitEngine = getBlitEngine();
-    if (!blitEngine || !blitEngine->writeToStream(stream))
+    if (!writePartPostProcessing(*this, stream))
         return false;
-    const Reference<Envelope>* curves[3] = {&m_cameraEnvelope, &m_gammaEnvelope, &m_decalAlphaEnvelope};
-    for (const Reference<Envelope>* curve : curves)
-        if (!*curve || !(*curve)->writeToStream(stream))
-            return false;
-    return true;
+    return writeCurves(stream, {&m_cameraEnvelope, &m_gammaEnvelope, &m_decalAlphaEnvelope});
 }
 
 bool Intro::isOutlineWindow(float time)
@@ -101,12 +83,7 @@ bool Intro::isBlasterWindow(float time)
 
 int Intro::selectCamera(float value, int cameraCount)
 {
-    // Guard the conversion: a curve may hold anything.
-    if (!(value > -1.0e6f))
-        value = -1.0e6f;
-    if (value > 1.0e6f)
-        value = 1.0e6f;
-    return clamp<int>(int(std::floor(value)), 0, cameraCount - 1);
+    return selectCameraIndex(value, cameraCount);
 }
 
 float Intro::outlineVisibleUntil(float start)
@@ -168,15 +145,7 @@ void Intro::onDraw(Reference<Device>& device, float time, float delta)
         m_cubedProgram->unbind();
     }
 
-    for (size_t i = 0; i < m_shadowLights.size() && i < m_shadowMaps.size(); ++i)
-    {
-        NodeType type = m_shadowLights[i]->getType();
-        QV_ASSERT(NT_SPOTLIGHT == type || NT_PROJECTIVELIGHT == type);
-        if (type == NT_SPOTLIGHT)
-            drawSpotLightShadowMap(device, m_shadowMaps[i], m_shadowLights[i], 2);
-        else if (type == NT_PROJECTIVELIGHT)
-            drawProjectiveLightShadowMap(device, m_shadowMaps[i], m_shadowLights[i], 2);
-    }
+    drawPartShadowMaps(*this, device, m_shadowLights, m_shadowMaps, false);
 
     Reference<BlitEngine>& blitEngine = getBlitEngine();
     if (blitEngine != nullptr && m_gammaEnvelope != nullptr)

@@ -4,13 +4,9 @@
 
 #include "particlesystem.h"
 
-#include "core/logger.h"
 #include "math/envelope.h"
 #include "math/randomgenerator.h"
 #include "math/vector3.h"
-#include "rend/programregistry.h"
-#include "rend/samplerset.h"
-#include "rend/vertexarrayobject.h"
 
 #include <cmath>
 

@@ -4,11 +4,12 @@
 #include "intro.h"
 #include "partsetup/partparameterfile.h"
 #include "partsetup/partpostprocessing.h"
+#include "partsetup/partscene.h"
+#include "partsetup/scenenodes.h"
 
 #include "blitengine.h"
 #include "datapaths.h"
 #include "envelopecontrollers.h"
-#include "shadows/shadowcasterop.h"
 #include "workitems/workitems.h"
 #include "lightwavesceneloader.h"
 #include "particlesystem.h"
@@ -25,7 +26,6 @@
 #include "rend/programregistry.h"
 #include "rend/samplerset.h"
 #include "rend/vertexarrayobject.h"
-#include "scenegraph/camera.h"
 #include "scenegraph/group.h"
 #include "scenegraph/lights.h"
 #include "scenegraph/model.h"
@@ -38,64 +38,7 @@
 
 namespace
 {
-typedef std::pair<const char*, const char*> SamplerPair;
-
-// A material: the program's samplers mapped to textures by name.
-Reference<Node> createMaterial(const Reference<Program>& program, std::initializer_list<SamplerPair> samplers,
-                               unsigned passMask = 0)
-{
-    SamplerSetBuilder builder;
-    builder.setProgram(program);
-    for (const SamplerPair& pair : samplers)
-        builder.mapSampler(pair.first, pair.second);
-    Reference<Node> node(new SamplerSetNode(builder.getSamplerSet()));
-    node->setPassMask(passMask);
-    return node;
-}
-
-// The three-sampler material of the lit programs: name-diffuse, name-specular, name-dot3.
-Reference<Node> createStoneMaterial(const Reference<Program>& program, const std::string& name, unsigned passMask = 0)
-{
-    std::string diffuse = name + "-diffuse", specular = name + "-specular", bump = name + "-dot3";
-    return createMaterial(program, {{"diffuse", diffuse.c_str()}, {"specular", specular.c_str()}, {"bump", bump.c_str()}},
-                          passMask);
-}
-
-Reference<Node> createSubModel(const Reference<Mesh>& mesh, int bin, unsigned passMask = 0)
-{
-    Reference<Node> node(new SubModel(mesh->getIndexBins()[bin]));
-    node->setPassMask(passMask);
-    return node;
-}
-
-Reference<Node> createModel(VertexArrayObjectBuilder& builder, const Reference<Mesh>& mesh, unsigned passMask = 0)
-{
-    Reference<Node> node(new VAOModel(builder.buildVertexArrayObject(mesh)));
-    node->setPassMask(passMask);
-    return node;
-}
-
-// A registered program, mesh or framebuffer; null with a log line when the content list lacks it.
-Reference<Program> findProgram(const char* name)
-{
-    Reference<Program> program = ProgramRegistry::get(name);
-    if (!program)
-        Logger::getInstance()->logf("Intro::createScene() unable to find program: %s", name);
-    return program;
-}
-
-Reference<Mesh> findMesh(const char* name)
-{
-    Reference<Mesh> mesh = MeshRegistry::get(name);
-    if (!mesh)
-        Logger::getInstance()->logf("Intro::createScene() unable to find mesh: %s", name);
-    else if (mesh->getIndexBinCount() < 1)
-    {
-        Logger::getInstance()->logf("Intro::createScene() mesh without index bins: %s", name);
-        mesh = nullptr;
-    }
-    return mesh;
-}
+const char* const OWNER = "Intro::createScene()";
 
 Reference<Node> createPointLight(const Vector3<float>& translation)
 {
@@ -118,7 +61,7 @@ bool Intro::readParameterFile()
 
 bool Intro::createLitGeometry(LightwaveSceneLoader& loader, Reference<Node>& ambient, Reference<Node>& litProgram)
 {
-    Reference<Program> program = findProgram("deferred/geometry_dot3");
+    Reference<Program> program = findPartProgram("deferred/geometry_dot3", OWNER);
     litProgram = new ProgramNode(program, false);
     litProgram->setPassMask(2);
     if (!program)
@@ -128,9 +71,9 @@ bool Intro::createLitGeometry(LightwaveSceneLoader& loader, Reference<Node>& amb
     const std::vector<LightwaveSceneLoader::Node>& items = loader.getNodes();
 
     // Pyramids.
-    if (Reference<Mesh> pyramids = findMesh("pyramid-1"); pyramids != nullptr)
+    if (Reference<Mesh> pyramids = findPartMesh("pyramid-1", 1, OWNER); pyramids != nullptr)
     {
-        Reference<Node> model = createModel(vaos, pyramids, 2);
+        Reference<Node> model = createModelNode(vaos, pyramids, 2);
         NodeConnector::insertChild(litProgram, model);
         const char* materials[4] = {"aztec7", "stone2", "aztec29", "aztec29"};
         const int pyramidIndexBin[4] = {0, 3, 2, 1};
@@ -139,18 +82,18 @@ bool Intro::createLitGeometry(LightwaveSceneLoader& loader, Reference<Node>& amb
             QV_ASSERT(pyramidIndexBin[i] >= 0 && pyramidIndexBin[i] < pyramids->getIndexBinCount());
             if (pyramidIndexBin[i] >= pyramids->getIndexBinCount())
                 continue;
-            Reference<Node> material = createStoneMaterial(program, materials[i]);
+            Reference<Node> material = createSurfaceMaterialNode(program, materials[i]);
             NodeConnector::insertChild(model, material);
-            NodeConnector::insertChild(material, createSubModel(pyramids, pyramidIndexBin[i]));
+            NodeConnector::insertChild(material, createSubModelNode(pyramids, pyramidIndexBin[i]));
         }
     }
 
     // The stone letters.
-    if (Reference<Mesh> mesh = findMesh("intro-text"); mesh != nullptr)
+    if (Reference<Mesh> mesh = findPartMesh("intro-text", 1, OWNER); mesh != nullptr)
     {
-        Reference<Node> model = createModel(vaos, mesh, 2);
+        Reference<Node> model = createModelNode(vaos, mesh, 2);
         NodeConnector::insertChildSibling(litProgram, model, true);
-        Reference<Node> material = createStoneMaterial(program, "aztec15", 2);
+        Reference<Node> material = createSurfaceMaterialNode(program, "aztec15", 2);
         NodeConnector::insertChild(model, material);
         const int letterItems[7] = {1, 2, 3, 4, 12, 13, 14};
         const int letterBins[7] = {0, 2, 3, 4, 5, 6, 7};
@@ -163,31 +106,31 @@ bool Intro::createLitGeometry(LightwaveSceneLoader& loader, Reference<Node>& amb
             }
             const LightwaveSceneLoader::Node& lwsn = items[letterItems[i]];
             QV_ASSERT(lwsn.layer > 0 && lwsn.layer <= mesh->getIndexBinCount());
-            Reference<Node> letter = createSubModel(mesh, letterBins[i], 2);
+            Reference<Node> letter = createSubModelNode(mesh, letterBins[i], 2);
             NodeConnector::insertChildSibling(material, letter, true);
             loader.setupNodeTransformControllers(letter, lwsn, true);
             if (i == 0 && mesh->getIndexBinCount() > 1)
-                NodeConnector::insertChild(letter, createSubModel(mesh, 1, 2));
+                NodeConnector::insertChild(letter, createSubModelNode(mesh, 1, 2));
         }
     }
 
     // The aeroplane with its two lights.
-    if (Reference<Mesh> mesh = findMesh("aeroplane"); mesh != nullptr)
+    if (Reference<Mesh> mesh = findPartMesh("aeroplane", 1, OWNER); mesh != nullptr)
     {
         if (items.size() < 7 || mesh->getIndexBinCount() < 2)
         {
             Logger::getInstance()->log("Intro::createScene() has no aeroplane");
             return false;
         }
-        Reference<Node> model = createModel(vaos, mesh, 2);
+        Reference<Node> model = createModelNode(vaos, mesh, 2);
         NodeConnector::insertChildSibling(litProgram, model, true);
-        Reference<Node> material = createMaterial(program, {{"diffuse", "mud"}, {"specular", "black"}, {"bump", "simple-dot3"}}, 2);
+        Reference<Node> material = createMaterialNode(program, {{"diffuse", "mud"}, {"specular", "black"}, {"bump", "simple-dot3"}}, 2);
         NodeConnector::insertChild(model, material);
-        Reference<Node> body = createSubModel(mesh, 0, 2);
+        Reference<Node> body = createSubModelNode(mesh, 0, 2);
         loader.setupNodeTransformControllers(body, items[5], true);
         m_aeroplane = body;
         NodeConnector::insertChild(material, body);
-        Reference<Node> part = createSubModel(mesh, 1, 2);
+        Reference<Node> part = createSubModelNode(mesh, 1, 2);
         loader.setupNodeTransformControllers(part, items[6], true);
         NodeConnector::insertChild(body, part);
         NodeConnector::insertSibling(part, createPointLight(Vector3<float>(0.0f, 2.6f, -5.8f)), false);
@@ -200,7 +143,7 @@ bool Intro::createLitGeometry(LightwaveSceneLoader& loader, Reference<Node>& amb
     {
         // A dark body in the G-buffer: the letters' light is their own glow.
         Reference<Node> material =
-            createMaterial(program, {{"diffuse", "black"}, {"specular", "black"}, {"bump", "simple-dot3"}});
+            createMaterialNode(program, {{"diffuse", "black"}, {"specular", "black"}, {"bump", "simple-dot3"}});
         NodeConnector::insertChildSibling(litProgram, material, true);
         Reference<Mesh> mesh(m_outlineExtrude->create(false, true, true));
         if (!mesh)
@@ -208,13 +151,13 @@ bool Intro::createLitGeometry(LightwaveSceneLoader& loader, Reference<Node>& amb
             Logger::getInstance()->log("Intro::createScene() unable to sweep the outline letters");
             return false;
         }
-        Reference<Node> model = createModel(vaos, mesh);
+        Reference<Node> model = createModelNode(vaos, mesh);
         NodeConnector::insertChildSibling(material, model, true);
         std::vector<Reference<Node>> paths;
         for (int i = 0; i < mesh->getIndexBinCount(); ++i)
         {
             float start = m_outlineExtrude->getStartStop(i).first;
-            Reference<Node> path = createSubModel(mesh, i);
+            Reference<Node> path = createSubModelNode(mesh, i);
             path->addController(new StartStopController(start, outlineVisibleUntil(start)));
             NodeConnector::insertChildSibling(model, path, false);
             paths.push_back(path);
@@ -224,12 +167,12 @@ bool Intro::createLitGeometry(LightwaveSceneLoader& loader, Reference<Node>& amb
     }
 
     // The pens at the heads of the outline letters.
-    if (Reference<Mesh> mesh = findMesh("intro-text-outlines"); mesh != nullptr)
+    if (Reference<Mesh> mesh = findPartMesh("intro-text-outlines", 1, OWNER); mesh != nullptr)
     {
         Reference<Node> material =
-            createMaterial(program, {{"diffuse", "black"}, {"specular", "black"}, {"bump", "simple-dot3"}});
+            createMaterialNode(program, {{"diffuse", "black"}, {"specular", "black"}, {"bump", "simple-dot3"}});
         NodeConnector::insertChildSibling(litProgram, material, true);
-        Reference<Node> model = createModel(vaos, mesh);
+        Reference<Node> model = createModelNode(vaos, mesh);
         NodeConnector::insertChild(material, model);
         if (!loader.loadMeshChain(model, mesh, 15, 24, true, 0, nullptr))
             return false;
@@ -237,19 +180,19 @@ bool Intro::createLitGeometry(LightwaveSceneLoader& loader, Reference<Node>& amb
 
     // The pipes.
     {
-        Reference<Node> material = createMaterial(
+        Reference<Node> material = createMaterialNode(
             program, {{"diffuse", "cube-diffuse"}, {"specular", "cube2-specular"}, {"bump", "cube-dot3"}});
         NodeConnector::insertChildSibling(litProgram, material, true);
         Reference<Mesh> mesh = setupPipeExtrude(loader, ambient);
         if (mesh != nullptr)
         {
-            Reference<Node> model = createModel(vaos, mesh);
+            Reference<Node> model = createModelNode(vaos, mesh);
             model->addController(new StartStopController(80.0f, 108.0f));
             NodeConnector::insertChild(material, model);
             for (int j = 0; j < mesh->getIndexBinCount(); ++j)
             {
                 float start = m_pipeExtrude->getStartStop(j).first;
-                Reference<Node> path = createSubModel(mesh, j);
+                Reference<Node> path = createSubModelNode(mesh, j);
                 path->addController(new StartStopController(start, pipeVisibleUntil(start)));
                 NodeConnector::insertChildSibling(model, path, true);
             }
@@ -257,12 +200,12 @@ bool Intro::createLitGeometry(LightwaveSceneLoader& loader, Reference<Node>& amb
     }
 
     // The walkers.
-    if (Reference<Mesh> mesh = findMesh("intro-walker"); mesh != nullptr)
+    if (Reference<Mesh> mesh = findPartMesh("intro-walker", 1, OWNER); mesh != nullptr)
     {
         Reference<Node> material =
-            createMaterial(program, {{"diffuse", "roads-diffuse"}, {"specular", "black"}, {"bump", "roads-dot3"}}, 2);
+            createMaterialNode(program, {{"diffuse", "roads-diffuse"}, {"specular", "black"}, {"bump", "roads-dot3"}}, 2);
         NodeConnector::insertChildSibling(litProgram, material, true);
-        Reference<Node> model = createModel(vaos, mesh, 2);
+        Reference<Node> model = createModelNode(vaos, mesh, 2);
         NodeConnector::insertChild(material, model);
         if (!loader.loadMeshChain(model, mesh, 33, 129, true, 2, nullptr))
             return false;
@@ -273,8 +216,8 @@ bool Intro::createLitGeometry(LightwaveSceneLoader& loader, Reference<Node>& amb
 void Intro::createDecals(Reference<Node>& after)
 {
     VertexArrayObjectBuilder vaos;
-    Reference<Program> decals = findProgram("deferred/decals");
-    Reference<Mesh> pyramids = findMesh("pyramid-1");
+    Reference<Program> decals = findPartProgram("deferred/decals", OWNER);
+    Reference<Mesh> pyramids = findPartMesh("pyramid-1", 1, OWNER);
     m_decalsNode = new ProgramNode(decals, false);
     m_decalsNode->setEnabled(false);
     m_decalsNode->setPassMask(1);
@@ -282,15 +225,15 @@ void Intro::createDecals(Reference<Node>& after)
     if (decals != nullptr && pyramids != nullptr && pyramids->getIndexBinCount() > 8)
     {
         vaos.setProgram(decals);
-        Reference<Node> model = createModel(vaos, pyramids, 1);
+        Reference<Node> model = createModelNode(vaos, pyramids, 1);
         NodeConnector::insertChild(m_decalsNode, model);
-        Reference<Node> material = createMaterial(decals, {{"decal", "dirt-decal-02"}}, 1);
+        Reference<Node> material = createMaterialNode(decals, {{"decal", "dirt-decal-02"}}, 1);
         NodeConnector::insertChild(model, material);
-        NodeConnector::insertChild(material, createSubModel(pyramids, 8, 1));
+        NodeConnector::insertChild(material, createSubModelNode(pyramids, 8, 1));
     }
 
-    Reference<Program> cracks = findProgram("terrain/decal");
-    Reference<Mesh> cracksMesh = findMesh("cracks");
+    Reference<Program> cracks = findPartProgram("terrain/decal", OWNER);
+    Reference<Mesh> cracksMesh = findPartMesh("cracks", 1, OWNER);
     m_terrainDecalNode = new ProgramNode(cracks, false);
     m_terrainDecalNode->setEnabled(false);
     m_terrainDecalNode->setPassMask(1);
@@ -304,11 +247,11 @@ void Intro::createDecals(Reference<Node>& after)
         uniformsNode->setPassMask(1);
         NodeConnector::insertChild(m_terrainDecalNode, uniformsNode);
         vaos.setProgram(cracks);
-        Reference<Node> model = createModel(vaos, cracksMesh, 1);
+        Reference<Node> model = createModelNode(vaos, cracksMesh, 1);
         NodeConnector::insertChild(uniformsNode, model);
-        Reference<Node> material = createMaterial(cracks, {{"decal", "cracks"}}, 1);
+        Reference<Node> material = createMaterialNode(cracks, {{"decal", "cracks"}}, 1);
         NodeConnector::insertChild(model, material);
-        NodeConnector::insertChild(material, createSubModel(cracksMesh, 0, 1));
+        NodeConnector::insertChild(material, createSubModelNode(cracksMesh, 0, 1));
     }
 }
 
@@ -332,41 +275,29 @@ Reference<Scene> Intro::createScene()
     root->setPassMask(unsigned(-1));
 
     // Cameras; the first one holds time 0 until the first update.
-    loader.loadCameras(root, m_cameras, 45.0f, 0.25f, 512.0f, nullptr);
-    if (m_cameras.empty())
-    {
-        Logger::getInstance()->logf("Intro::createScene() %s holds no camera", scenePath.c_str());
+    if (!loadPartCameras(*this, loader, root, m_cameras, scenePath, OWNER))
         return Reference<Scene>();
-    }
-    setCamera(m_cameras[0]);
-    if (Camera* camera = getCamera())
-    {
-        camera->update(0.0f);
-        setPreviousViewMatrix(camera->getViewMatrix());
-    }
 
     Reference<Node> ambient(new AmbientLight(Vector3<float>(1.0f, 1.0f, 1.0f), 0.05f));
     NodeConnector::insertSibling(root, ambient, false);
 
-    ShadowCasterOp shadowCasters(&m_shadowLights, &m_shadowMaps);
-    loader.loadLights(root, true, &shadowCasters, nullptr);
-    if (!shadowCasters.isComplete())
+    if (!loadPartLights(loader, root, m_shadowLights, m_shadowMaps))
         return Reference<Scene>();
 
     Reference<Node> terrainProgram = m_terrain.create(root, "Intro::createScene()");
 
     // The cube clouds; the part sets "time" and "aeroplane" every frame.
-    m_cubedProgram = findProgram("terrain/cubed");
+    m_cubedProgram = findPartProgram("terrain/cubed", OWNER);
     Reference<Node> cloudsProgram(new ProgramNode(m_cubedProgram, false));
     NodeConnector::insertSibling(terrainProgram, cloudsProgram, false);
-    Reference<Mesh> clouds = findMesh("clouds");
+    Reference<Mesh> clouds = findPartMesh("clouds", 1, OWNER);
     if (m_cubedProgram != nullptr && clouds != nullptr)
     {
-        Reference<Node> material = createStoneMaterial(m_cubedProgram, "cube");
+        Reference<Node> material = createSurfaceMaterialNode(m_cubedProgram, "cube");
         NodeConnector::insertChild(cloudsProgram, material);
         VertexArrayObjectBuilder vaos;
         vaos.setProgram(m_cubedProgram);
-        Reference<Node> model = createModel(vaos, clouds);
+        Reference<Node> model = createModelNode(vaos, clouds);
         NodeConnector::insertChild(material, model);
         if (!loader.loadMeshChain(model, clouds, 8, 12, false, 0, nullptr))
             return Reference<Scene>();
@@ -381,33 +312,33 @@ Reference<Scene> Intro::createScene()
 
     // A copy of the aeroplane that is never drawn: the scene update moves it,
     // and its position drives the clouds.
-    Reference<Program> aeroplaneProgram = findProgram("terrain/aeroplane");
+    Reference<Program> aeroplaneProgram = findPartProgram("terrain/aeroplane", OWNER);
     Reference<Node> copyProgram(new ProgramNode(aeroplaneProgram, false));
     copyProgram->setEnabled(false);
     NodeConnector::insertSibling(litProgram, copyProgram, false);
-    Reference<Mesh> aeroplane = findMesh("aeroplane");
+    Reference<Mesh> aeroplane = findPartMesh("aeroplane", 1, OWNER);
     if (aeroplaneProgram != nullptr && aeroplane != nullptr && aeroplane->getIndexBinCount() > 1)
     {
         VertexArrayObjectBuilder vaos;
         vaos.setProgram(aeroplaneProgram);
-        Reference<Node> model = createModel(vaos, aeroplane, 2);
+        Reference<Node> model = createModelNode(vaos, aeroplane, 2);
         NodeConnector::insertChild(copyProgram, model);
-        Reference<Node> material = createStoneMaterial(aeroplaneProgram, "cube", 2);
+        Reference<Node> material = createSurfaceMaterialNode(aeroplaneProgram, "cube", 2);
         NodeConnector::insertChild(model, material);
-        Reference<Node> body = createSubModel(aeroplane, 0, 2);
+        Reference<Node> body = createSubModelNode(aeroplane, 0, 2);
         loader.setupNodeTransformControllers(body, loader.getNodes()[5], true);
         NodeConnector::insertChild(material, body);
         m_aeroplane = body;
-        Reference<Node> part = createSubModel(aeroplane, 1, 2);
+        Reference<Node> part = createSubModelNode(aeroplane, 1, 2);
         loader.setupNodeTransformControllers(part, loader.getNodes()[6], true);
         NodeConnector::insertChild(body, part);
     }
 
     // Shrubs and vines on "pyramid-1" bins 4 to 7, seen from both sides.
-    Reference<Program> shrubs = findProgram("vegetation/shrubs");
+    Reference<Program> shrubs = findPartProgram("vegetation/shrubs", OWNER);
     Reference<Node> shrubsProgram(new ProgramNode(shrubs, false));
     NodeConnector::insertSibling(copyProgram, shrubsProgram, false);
-    Reference<Mesh> pyramids = findMesh("pyramid-1");
+    Reference<Mesh> pyramids = findPartMesh("pyramid-1", 1, OWNER);
     if (shrubs != nullptr && pyramids != nullptr && pyramids->getIndexBinCount() > 7)
     {
         RasterizerState twoSided;
@@ -417,15 +348,15 @@ Reference<Scene> Intro::createScene()
         NodeConnector::insertChild(shrubsProgram, rasterizer);
         VertexArrayObjectBuilder vaos;
         vaos.setProgram(shrubs);
-        Reference<Node> model = createModel(vaos, pyramids);
+        Reference<Node> model = createModelNode(vaos, pyramids);
         NodeConnector::insertChild(rasterizer, model);
         const char* names[4] = {"shrubs01", "shrubs02", "shrubs03", "vines01"};
         for (int i = 0; i < 4; ++i)
         {
             std::string diffuse = std::string(names[i]) + "-diffuse";
-            Reference<Node> material = createMaterial(shrubs, {{"diffuse", diffuse.c_str()}});
+            Reference<Node> material = createMaterialNode(shrubs, {{"diffuse", diffuse.c_str()}});
             NodeConnector::insertChild(model, material);
-            NodeConnector::insertChild(material, createSubModel(pyramids, 4 + i));
+            NodeConnector::insertChild(material, createSubModelNode(pyramids, 4 + i));
         }
     }
 

@@ -1,6 +1,9 @@
 #include "preparetofight/preparetofight.h"
 
 #include "blitengine.h"
+#include "partsetup/partcamera.h"
+#include "partsetup/partparameterfile.h"
+#include "partsetup/partshadowmaps.h"
 #include "partsetup/decalpass.h"
 #include "workitems/workitems.h"
 #include "particlesystem.h"
@@ -15,9 +18,6 @@
 #include "math/envelope.h"
 #include "math/mathutil.h"
 #include "rend/device.h"
-#include "rend/program.h"
-#include "rend/samplerset.h"
-#include "rend/vertexarrayobject.h"
 #include "scenegraph/node.h"
 #include "scenegraph/nodetype.h"
 #include "scenegraph/scene.h"
@@ -28,16 +28,6 @@ const float PrepareToFight::TOUCH_DOWN_BEATS[TOUCH_DOWN_BEAT_COUNT] = {
     155.94f, 164.0f,  172.12f, 179.875f, 187.625f, 196.36f, 198.125f, 200.5f,  202.5f,  205.0f,
     207.0f,  208.875f, 211.5f, 213.375f, 214.5f,   216.25f, 217.875f, 219.5f, 221.5f,  223.0f};
 const float PrepareToFight::BLASTER_BEAT = 228.0f;
-
-PrepareToFight::ParticleBlaster::ParticleBlaster()
-    : start(0.0f), stop(0.0f), launchOffset(0.0f), tailValue(0.0f), noiseRadius(0.0f), firstParticle(0),
-      particleCount(0)
-{
-}
-
-PrepareToFight::ParticleBlaster::ParticleBlaster(const ParticleBlaster& other) = default;
-PrepareToFight::ParticleBlaster& PrepareToFight::ParticleBlaster::operator=(const ParticleBlaster& other) = default;
-PrepareToFight::ParticleBlaster::~ParticleBlaster() = default;
 
 PrepareToFight::FighterTouchDown::FighterTouchDown() : position(0.0f, 0.0f, 0.0f), start(0.0f), stop(0.0f) {}
 PrepareToFight::FighterTouchDown::FighterTouchDown(const FighterTouchDown& other) = default;
@@ -60,45 +50,21 @@ PrepareToFight::~PrepareToFight()
 
 bool PrepareToFight::readFromStream(std::istream& stream)
 {
-    Reference<BlitEngine>& blitEngine = getBlitEngine();
-    if (!blitEngine)
-    {
-        Logger::getInstance()->log("PrepareToFight::readFromStream() has no post-processing chain to read into");
+    if (!readPartPostProcessing(*this, stream, "PrepareToFight::readFromStream()"))
         return false;
-    }
-    if (!blitEngine->readFromStream(stream))
-        return false;
-    blitEngine->setPasses(PPT_BLUR, 2);
-    Reference<Envelope>* curves[2] = {&m_cameraEnvelope, &m_gammaEnvelope};
-    for (Reference<Envelope>* curve : curves)
-    {
-        *curve = new Envelope();
-        if (!(*curve)->readFromStream(stream))
-            return false;
-    }
-    return true;
+    return readCurves(stream, {&m_cameraEnvelope, &m_gammaEnvelope});
 }
 
 bool PrepareToFight::writeToStream(std::ostream& stream)
 {
-    Reference<BlitEngine>& blitEngine = getBlitEngine();
-    if (!blitEngine || !blitEngine->writeToStream(stream))
+    if (!writePartPostProcessing(*this, stream))
         return false;
-    const Reference<Envelope>* curves[2] = {&m_cameraEnvelope, &m_gammaEnvelope};
-    for (const Reference<Envelope>* curve : curves)
-        if (!*curve || !(*curve)->writeToStream(stream))
-            return false;
-    return true;
+    return writeCurves(stream, {&m_cameraEnvelope, &m_gammaEnvelope});
 }
 
 int PrepareToFight::selectCamera(float value, int cameraCount)
 {
-    // Guard the conversion: a curve may hold anything.
-    if (!(value > -1.0e6f))
-        value = -1.0e6f;
-    if (value > 1.0e6f)
-        value = 1.0e6f;
-    return clamp<int>(int(std::floor(value)), 0, cameraCount - 1);
+    return selectCameraIndex(value, cameraCount);
 }
 
 bool PrepareToFight::isTouchDownActive(const FighterTouchDown& touchDown, float time)
@@ -149,17 +115,7 @@ void PrepareToFight::onDraw(Reference<Device>& device, float time, float delta)
         if (touchDown.extrude != nullptr && touchDown.extrude->isMapped())
             touchDown.extrude->unmapVBO();
 
-    for (size_t i = 0; i < m_shadowLights.size() && i < m_shadowMaps.size(); ++i)
-    {
-        if (!m_shadowLights[i]->isEnabled())
-            continue;
-        NodeType type = m_shadowLights[i]->getType();
-        QV_ASSERT(NT_SPOTLIGHT == type || NT_PROJECTIVELIGHT == type);
-        if (type == NT_SPOTLIGHT)
-            drawSpotLightShadowMap(device, m_shadowMaps[i], m_shadowLights[i], 2);
-        else if (type == NT_PROJECTIVELIGHT)
-            drawProjectiveLightShadowMap(device, m_shadowMaps[i], m_shadowLights[i], 2);
-    }
+    drawPartShadowMaps(*this, device, m_shadowLights, m_shadowMaps, true);
 
     Reference<BlitEngine>& blitEngine = getBlitEngine();
     if (blitEngine != nullptr && m_gammaEnvelope != nullptr)

@@ -2,6 +2,7 @@
 
 #include "deferredscene.h"
 #include "partsetup/desertterrain.h"
+#include "partsetup/pathparticles.h"
 #include "partsetup/pointsprites.h"
 #include "workitems/anchors.h"
 #include "lightwavesceneloader.h"
@@ -44,22 +45,7 @@ class PrepareToFight : public DeferredScene
 {
 public:
     // Particles streaming along one blaster path.
-    struct ParticleBlaster
-    {
-        ParticleBlaster();
-        ParticleBlaster(const ParticleBlaster& other);
-        ParticleBlaster& operator=(const ParticleBlaster& other);
-        ~ParticleBlaster();
-
-        Reference<Envelope> pathEnvelopes[3]; // x, y, z of the path, in beats
-        float start;
-        float stop;
-        float launchOffset;
-        float tailValue;
-        float noiseRadius;
-        int firstParticle;
-        int particleCount;
-    };
+    typedef PathParticleStream ParticleBlaster;
 
     // Three strands growing from a point where the fighter touched down.
     struct FighterTouchDown

@@ -6,11 +6,12 @@
 #include "preparetofight/preparetofight.h"
 #include "partsetup/partparameterfile.h"
 #include "partsetup/partpostprocessing.h"
+#include "partsetup/partscene.h"
+#include "partsetup/scenenodes.h"
 
 #include "blitengine.h"
 #include "datapaths.h"
 #include "envelopecontrollers.h"
-#include "shadows/shadowcasterop.h"
 #include "workitems/workitems.h"
 #include "lightwavesceneloader.h"
 #include "particlesystem.h"
@@ -28,7 +29,6 @@
 #include "rend/programregistry.h"
 #include "rend/samplerset.h"
 #include "rend/vertexarrayobject.h"
-#include "scenegraph/camera.h"
 #include "scenegraph/group.h"
 #include "scenegraph/lights.h"
 #include "scenegraph/model.h"
@@ -42,41 +42,7 @@
 
 namespace
 {
-typedef std::pair<const char*, const char*> SamplerPair;
-
-Reference<Node> createMaterial(SamplerSetBuilder& builder, std::initializer_list<SamplerPair> samplers,
-                               unsigned passMask)
-{
-    builder.createSamplerSet();
-    for (const SamplerPair& pair : samplers)
-        builder.mapSampler(pair.first, pair.second);
-    Reference<Node> node(new SamplerSetNode(builder.getSamplerSet()));
-    node->setPassMask(passMask);
-    return node;
-}
-
-Reference<Node> createSubModel(const Reference<Mesh>& mesh, int bin, unsigned passMask)
-{
-    Reference<Node> node(new SubModel(mesh->getIndexBins()[bin]));
-    node->setPassMask(passMask);
-    return node;
-}
-
-Reference<Node> createModel(VertexArrayObjectBuilder& builder, const Reference<Mesh>& mesh, unsigned passMask)
-{
-    Reference<Mesh> source = mesh;
-    Reference<Node> node(new VAOModel(builder.buildVertexArrayObject(source)));
-    node->setPassMask(passMask);
-    return node;
-}
-
-Reference<Program> findProgram(const char* name)
-{
-    Reference<Program> program = ProgramRegistry::get(name);
-    if (!program)
-        Logger::getInstance()->logf("PrepareToFight::createScene() unable to find program: %s", name);
-    return program;
-}
+const char* const OWNER = "PrepareToFight::createScene()";
 
 // Breaks the parent links of a tree that never became a scene, so that a
 // failed construction releases what it built.
@@ -96,27 +62,12 @@ private:
     bool m_kept = false;
 };
 
-// A registered mesh with at least the given number of bins; null with a log line otherwise.
-Reference<Mesh> findMesh(const char* name, int bins)
-{
-    Reference<Mesh> mesh = MeshRegistry::get(name);
-    if (!mesh)
-        Logger::getInstance()->logf("PrepareToFight::createScene() unable to find mesh: %s", name);
-    else if (mesh->getIndexBinCount() < bins)
-    {
-        Logger::getInstance()->logf("PrepareToFight::createScene() mesh %s has %d index bins, needs %d", name,
-                                    mesh->getIndexBinCount(), bins);
-        mesh = nullptr;
-    }
-    return mesh;
-}
-
 // The swept mesh of an extrusion as a model of one bin, shown from start to stop.
 Reference<Node> createSweptModel(VertexArrayObjectBuilder& vaos, const Reference<Mesh>& mesh, float start, float stop)
 {
-    Reference<Node> model = createModel(vaos, mesh, 2);
+    Reference<Node> model = createModelNode(vaos, mesh, 2);
     model->addController(new StartStopController(start, stop));
-    NodeConnector::insertChild(model, createSubModel(mesh, 0, 2));
+    NodeConnector::insertChild(model, createSubModelNode(mesh, 0, 2));
     return model;
 }
 }
@@ -152,7 +103,6 @@ Reference<Scene> PrepareToFight::createScene()
     if (!createPostProcessing() || !readParameterFile())
         return Reference<Scene>();
 
-    SamplerSetBuilder samplers;
     VertexArrayObjectBuilder vaos;
 
     Reference<Node> root(new Group());
@@ -161,69 +111,56 @@ Reference<Scene> PrepareToFight::createScene()
     TreeRelease release(root);
 
     // Cameras; the first one holds time 0 until the first update.
-    loader.loadCameras(root, m_cameras, 45.0f, 0.25f, 512.0f, nullptr);
-    if (m_cameras.empty())
-    {
-        Logger::getInstance()->logf("PrepareToFight::createScene() %s holds no camera", scenePath.c_str());
+    if (!loadPartCameras(*this, loader, root, m_cameras, scenePath, OWNER))
         return Reference<Scene>();
-    }
-    setCamera(m_cameras[0]);
-    if (Camera* camera = getCamera())
-    {
-        camera->update(0.0f);
-        setPreviousViewMatrix(camera->getViewMatrix());
-    }
 
     Reference<Node> ambient(new AmbientLight(Vector3<float>(1.0f, 1.0f, 1.0f), 0.05f));
     NodeConnector::insertSibling(root, ambient, false);
-    ShadowCasterOp shadowCasters(&m_shadowLights, &m_shadowMaps);
-    loader.loadLights(root, true, &shadowCasters, nullptr);
-    if (!shadowCasters.isComplete())
+    if (!loadPartLights(loader, root, m_shadowLights, m_shadowMaps))
         return Reference<Scene>();
 
     // Terrain.
     Reference<Node> terrainProgram = m_terrain.create(root, "PrepareToFight::createScene()");
 
     // Lit models: pyramids, the fighter, its tentacles and the touch-down strands.
-    Reference<Program> lit = findProgram("deferred/geometry_dot3");
+    Reference<Program> lit = findPartProgram("deferred/geometry_dot3", OWNER);
     Reference<Node> litProgram(new ProgramNode(lit, false));
     litProgram->setPassMask(10);
     NodeConnector::insertSibling(terrainProgram, litProgram, false);
     if (!lit)
         return Reference<Scene>();
     vaos.setProgram(lit);
-    samplers.setProgram(lit);
-    if (Reference<Mesh> pyramids = findMesh("pyramid-1", 9); pyramids != nullptr)
+    if (Reference<Mesh> pyramids = findPartMesh("pyramid-1", 9, OWNER); pyramids != nullptr)
     {
-        Reference<Node> model = createModel(vaos, pyramids, 2);
+        Reference<Node> model = createModelNode(vaos, pyramids, 2);
         NodeConnector::insertChild(litProgram, model);
-        Reference<Node> setA = createMaterial(
-            samplers, {{"diffuse", "aztec7-diffuse"}, {"specular", "aztec7-specular"}, {"bump", "aztec7-dot3"}}, 0);
+        Reference<Node> setA = createMaterialNode(
+            lit, {{"diffuse", "aztec7-diffuse"}, {"specular", "aztec7-specular"}, {"bump", "aztec7-dot3"}}, 0);
         NodeConnector::insertChild(model, setA);
-        NodeConnector::insertChild(setA, createSubModel(pyramids, 0, 2));
-        Reference<Node> setB = createMaterial(
-            samplers, {{"diffuse", "stone2-diffuse"}, {"specular", "stone2-diffuse"}, {"bump", "stone2-dot3"}}, 2);
+        NodeConnector::insertChild(setA, createSubModelNode(pyramids, 0, 2));
+        Reference<Node> setB = createMaterialNode(
+            lit, {{"diffuse", "stone2-diffuse"}, {"specular", "stone2-diffuse"}, {"bump", "stone2-dot3"}}, 2);
         NodeConnector::insertChildSibling(model, setB, false);
-        NodeConnector::insertChild(setB, createSubModel(pyramids, 3, 2));
-        Reference<Node> setC = createMaterial(
-            samplers, {{"diffuse", "aztec29-diffuse"}, {"specular", "aztec29-specular"}, {"bump", "aztec29-dot3"}}, 0);
+        NodeConnector::insertChild(setB, createSubModelNode(pyramids, 3, 2));
+        Reference<Node> setC = createMaterialNode(
+            lit, {{"diffuse", "aztec29-diffuse"}, {"specular", "aztec29-specular"}, {"bump", "aztec29-dot3"}}, 0);
         NodeConnector::insertChildSibling(model, setC, false);
-        NodeConnector::insertChild(setC, createSubModel(pyramids, 2, 0));
-        NodeConnector::insertChildSibling(setC, createSubModel(pyramids, 1, 0), false);
+        NodeConnector::insertChild(setC, createSubModelNode(pyramids, 2, 0));
+        NodeConnector::insertChildSibling(setC, createSubModelNode(pyramids, 1, 0), false);
     }
 
     // The fighter's chain, collecting its tentacle nodes and touch-down legs.
     std::vector<Reference<Node>> springNodes, meshNodes;
     Reference<Node> fighterRoot;
-    Reference<Mesh> fighter = findMesh("fighter", 12);
+    Reference<Mesh> fighter = findPartMesh("fighter", 12, OWNER);
     if (!fighter)
         return Reference<Scene>();
     {
-        Reference<Node> model = createModel(vaos, fighter, 2);
+        Reference<Node> model = createModelNode(vaos, fighter, 2);
         model->addController(new StartStopController(0.0f, 244.0f));
         NodeConnector::insertChildSibling(litProgram, model, true);
-        Reference<Node> material = createMaterial(
-            samplers, {{"diffuse", "fighter-diffuse"}, {"specular", "fighter-specular"}, {"bump", "fighter-dot3"}}, 2);
+        Reference<Node> material = createMaterialNode(
+            lit, {{"diffuse", "fighter-diffuse"}, {"specular", "fighter-specular"}, {"bump", "fighter-dot3"}}, 2);
         NodeConnector::insertChild(model, material);
         SpringAnchorCollector collector(&springNodes, &meshNodes);
         if (!loader.loadMeshChain(material, fighter, FIRST_FIGHTER_ITEM, END_FIGHTER_ITEM, true, 2, &collector))
@@ -248,7 +185,7 @@ Reference<Scene> PrepareToFight::createScene()
             return Reference<Scene>();
         }
         Reference<Node> material =
-            createMaterial(samplers, {{"diffuse", "diffuse"}, {"specular", "specular"}, {"bump", "normal"}}, 2);
+            createMaterialNode(lit, {{"diffuse", "diffuse"}, {"specular", "specular"}, {"bump", "normal"}}, 2);
         NodeConnector::insertChildSibling(litProgram, material, true);
         NodeConnector::insertChild(material, createSweptModel(vaos, tubes, 0.0f, 244.0f));
     }
@@ -257,8 +194,8 @@ Reference<Scene> PrepareToFight::createScene()
 
     // Touch-down strands.
     {
-        Reference<Node> material = createMaterial(
-            samplers, {{"diffuse", "tentacle-diffuse"}, {"specular", "tentacle-specular"}, {"bump", "tentacle-dot3"}},
+        Reference<Node> material = createMaterialNode(
+            lit, {{"diffuse", "tentacle-diffuse"}, {"specular", "tentacle-specular"}, {"bump", "tentacle-dot3"}},
             2);
         NodeConnector::insertChildSibling(litProgram, material, true);
         setupFighterTouchDowns(fighterRoot, meshNodes);
@@ -278,10 +215,10 @@ Reference<Scene> PrepareToFight::createScene()
     }
 
     // Vegetation, both sides of the leaves.
-    Reference<Program> shrubs = findProgram("vegetation/shrubs");
+    Reference<Program> shrubs = findPartProgram("vegetation/shrubs", OWNER);
     Reference<Node> shrubsProgram(new ProgramNode(shrubs, false));
     NodeConnector::insertSibling(litProgram, shrubsProgram, false);
-    Reference<Mesh> pyramids = findMesh("pyramid-1", 9);
+    Reference<Mesh> pyramids = findPartMesh("pyramid-1", 9, OWNER);
     if (shrubs != nullptr && pyramids != nullptr)
     {
         RasterizerState twoSided;
@@ -290,21 +227,20 @@ Reference<Scene> PrepareToFight::createScene()
         Reference<Node> rasterizer(new RasterizerStateNode(twoSided));
         NodeConnector::insertChild(shrubsProgram, rasterizer);
         vaos.setProgram(shrubs);
-        samplers.setProgram(shrubs);
-        Reference<Node> model = createModel(vaos, pyramids, 0);
+        Reference<Node> model = createModelNode(vaos, pyramids, 0);
         NodeConnector::insertChild(rasterizer, model);
         const char* names[4] = {"shrubs01-diffuse", "shrubs02-diffuse", "shrubs03-diffuse", "vines01-diffuse"};
         const int bins[4] = {4, 5, 6, 7};
         for (int i = 0; i < 4; ++i)
         {
-            Reference<Node> material = createMaterial(samplers, {{"diffuse", names[i]}}, 0);
+            Reference<Node> material = createMaterialNode(shrubs, {{"diffuse", names[i]}}, 0);
             NodeConnector::insertChildSibling(model, material, false);
-            NodeConnector::insertChild(material, createSubModel(pyramids, bins[i], 0));
+            NodeConnector::insertChild(material, createSubModelNode(pyramids, bins[i], 0));
         }
     }
 
     // Decals, drawn only inside the G-buffer's decal pass.
-    Reference<Program> decals = findProgram("deferred/decals");
+    Reference<Program> decals = findPartProgram("deferred/decals", OWNER);
     m_decalsNode = new ProgramNode(decals, false);
     m_decalsNode->setPassMask(1);
     m_decalsNode->setEnabled(false);
@@ -312,12 +248,11 @@ Reference<Scene> PrepareToFight::createScene()
     if (decals != nullptr && pyramids != nullptr)
     {
         vaos.setProgram(decals);
-        samplers.setProgram(decals);
-        Reference<Node> model = createModel(vaos, pyramids, 1);
+        Reference<Node> model = createModelNode(vaos, pyramids, 1);
         NodeConnector::insertChild(m_decalsNode, model);
-        Reference<Node> material = createMaterial(samplers, {{"decal", "dirt-decal-02"}}, 1);
+        Reference<Node> material = createMaterialNode(decals, {{"decal", "dirt-decal-02"}}, 1);
         NodeConnector::insertChild(model, material);
-        NodeConnector::insertChild(material, createSubModel(pyramids, 8, 1));
+        NodeConnector::insertChild(material, createSubModelNode(pyramids, 8, 1));
     }
 
     if (!setupDustParticles() || !setupBlasters())

@@ -1,6 +1,9 @@
 #include "thefight/thefight.h"
 
 #include "blitengine.h"
+#include "partsetup/partcamera.h"
+#include "partsetup/partparameterfile.h"
+#include "partsetup/partshadowmaps.h"
 #include "partsetup/decalpass.h"
 #include "workitems/workitems.h"
 #include "particleflow/particleflow.h"
@@ -45,24 +48,12 @@ TheFight::~TheFight()
 
 bool TheFight::readFromStream(std::istream& stream)
 {
-    Reference<BlitEngine>& blitEngine = getBlitEngine();
-    if (!blitEngine)
-    {
-        Logger::getInstance()->log("TheFight::readFromStream() has no post-processing chain to read into");
+    if (!readPartPostProcessing(*this, stream, "TheFight::readFromStream()"))
         return false;
-    }
-    if (!blitEngine->readFromStream(stream))
-        return false;
-    blitEngine->setPasses(PPT_BLUR, 2);
 
-    Reference<Envelope>* curves[5] = {&m_cameraEnvelope, &m_fighter1GlowEnvelope, &m_fighter1DamageEnvelope,
-                                      &m_fighter2GlowEnvelope, &m_fighter2DamageEnvelope};
-    for (Reference<Envelope>* curve : curves)
-    {
-        *curve = new Envelope();
-        if (!(*curve)->readFromStream(stream))
-            return false;
-    }
+    if (!readCurves(stream, {&m_cameraEnvelope, &m_fighter1GlowEnvelope, &m_fighter1DamageEnvelope,
+                             &m_fighter2GlowEnvelope, &m_fighter2DamageEnvelope}))
+        return false;
     readRaw(stream, m_velocityScale);
     readRaw(stream, m_force.x);
     readRaw(stream, m_force.y);
@@ -82,14 +73,11 @@ bool TheFight::readFromStream(std::istream& stream)
 
 bool TheFight::writeToStream(std::ostream& stream)
 {
-    Reference<BlitEngine>& blitEngine = getBlitEngine();
-    if (!blitEngine || !blitEngine->writeToStream(stream))
+    if (!writePartPostProcessing(*this, stream))
         return false;
-    const Reference<Envelope>* curves[5] = {&m_cameraEnvelope, &m_fighter1GlowEnvelope, &m_fighter1DamageEnvelope,
-                                            &m_fighter2GlowEnvelope, &m_fighter2DamageEnvelope};
-    for (const Reference<Envelope>* curve : curves)
-        if (!*curve || !(*curve)->writeToStream(stream))
-            return false;
+    if (!writeCurves(stream, {&m_cameraEnvelope, &m_fighter1GlowEnvelope, &m_fighter1DamageEnvelope,
+                              &m_fighter2GlowEnvelope, &m_fighter2DamageEnvelope}))
+        return false;
     writeRaw(stream, m_velocityScale);
     writeRaw(stream, m_force.x);
     writeRaw(stream, m_force.y);
@@ -104,11 +92,7 @@ bool TheFight::writeToStream(std::ostream& stream)
 
 int TheFight::selectCamera(float value, int cameraCount)
 {
-    if (!(value > -1.0e6f))
-        value = -1.0e6f;
-    if (value > 1.0e6f)
-        value = 1.0e6f;
-    return clamp<int>(int(std::floor(value)), 0, cameraCount - 1);
+    return selectCameraIndex(value, cameraCount);
 }
 
 float TheFight::firstFighterGlow(float envelopeValue, float time)
@@ -164,15 +148,7 @@ void TheFight::onDraw(Reference<Device>& device, float time, float delta)
 
     updateParticleFlow(device, time, delta);
 
-    for (size_t i = 0; i < m_shadowLights.size() && i < m_shadowMaps.size(); ++i)
-    {
-        NodeType type = m_shadowLights[i]->getType();
-        QV_ASSERT(NT_SPOTLIGHT == type || NT_PROJECTIVELIGHT == type);
-        if (type == NT_SPOTLIGHT)
-            drawSpotLightShadowMap(device, m_shadowMaps[i], m_shadowLights[i], 2);
-        else if (type == NT_PROJECTIVELIGHT)
-            drawProjectiveLightShadowMap(device, m_shadowMaps[i], m_shadowLights[i], 2);
-    }
+    drawPartShadowMaps(*this, device, m_shadowLights, m_shadowMaps, false);
 
     if (m_particleFlow != nullptr)
         m_particleFlow->addEmitted();

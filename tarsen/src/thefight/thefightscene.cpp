@@ -5,11 +5,12 @@
 #include "thefight/thefight.h"
 #include "partsetup/partparameterfile.h"
 #include "partsetup/partpostprocessing.h"
+#include "partsetup/partscene.h"
+#include "partsetup/scenenodes.h"
 
 #include "blitengine.h"
 #include "datapaths.h"
 #include "envelopecontrollers.h"
-#include "shadows/shadowcasterop.h"
 #include "workitems/workitems.h"
 #include "particleflow/particleflow.h"
 #include "shapeextrude.h"
@@ -25,7 +26,6 @@
 #include "rend/programregistry.h"
 #include "rend/samplerset.h"
 #include "rend/vertexarrayobject.h"
-#include "scenegraph/camera.h"
 #include "scenegraph/group.h"
 #include "scenegraph/lights.h"
 #include "scenegraph/model.h"
@@ -39,7 +39,7 @@
 
 namespace
 {
-typedef std::pair<const char*, const char*> SamplerPair;
+const char* const OWNER = "TheFight::createScene()";
 
 // The textured surfaces of the hall: name and index bin.
 const int SIBENIK_SURFACE_COUNT = 6;
@@ -50,32 +50,6 @@ const int sibenikIndexBinIndex[SIBENIK_SURFACE_COUNT] = {0, 1, 2, 3, 8, 9};
 const unsigned EMISSION_PASSES = 0x1F8;
 const unsigned EMISSION_AND_SHADOW_PASSES = 0x1FA;
 
-Reference<Node> createMaterial(const Reference<Program>& program, std::initializer_list<SamplerPair> samplers,
-                               unsigned passMask = 0)
-{
-    SamplerSetBuilder builder;
-    builder.setProgram(program);
-    for (const SamplerPair& pair : samplers)
-        builder.mapSampler(pair.first, pair.second);
-    Reference<Node> node(new SamplerSetNode(builder.getSamplerSet()));
-    node->setPassMask(passMask);
-    return node;
-}
-
-Reference<Node> createSubModel(const Reference<Mesh>& mesh, int bin, unsigned passMask = 0)
-{
-    Reference<Node> node(new SubModel(mesh->getIndexBins()[bin]));
-    node->setPassMask(passMask);
-    return node;
-}
-
-Reference<Node> createModel(VertexArrayObjectBuilder& builder, const Reference<Mesh>& mesh, unsigned passMask = 0)
-{
-    Reference<Node> node(new VAOModel(builder.buildVertexArrayObject(mesh)));
-    node->setPassMask(passMask);
-    return node;
-}
-
 Reference<Node> createProgramNode(const Reference<Program>& program, bool pointSize, unsigned passMask)
 {
     Reference<Node> node(new ProgramNode(program, pointSize));
@@ -83,28 +57,6 @@ Reference<Node> createProgramNode(const Reference<Program>& program, bool pointS
     return node;
 }
 
-Reference<Program> findProgram(const char* name)
-{
-    Reference<Program> program = ProgramRegistry::get(name);
-    if (!program)
-        Logger::getInstance()->logf("TheFight::createScene() unable to find program: %s", name);
-    return program;
-}
-
-// A registered mesh with at least minimumBins index bins; null with a log line otherwise.
-Reference<Mesh> findMesh(const char* name, int minimumBins)
-{
-    Reference<Mesh> mesh = MeshRegistry::get(name);
-    if (!mesh)
-        Logger::getInstance()->logf("TheFight::createScene() unable to find mesh: %s", name);
-    else if (mesh->getIndexBinCount() < minimumBins)
-    {
-        Logger::getInstance()->logf("TheFight::createScene() mesh %s has %d index bins, needs %d", name,
-                                    mesh->getIndexBinCount(), minimumBins);
-        mesh = nullptr;
-    }
-    return mesh;
-}
 }
 
 bool TheFight::checkSceneRecords(const std::vector<LightwaveSceneLoader::Node>& records)
@@ -158,16 +110,16 @@ bool TheFight::readParameterFile()
 
 bool TheFight::createRoom(LightwaveSceneLoader& loader, Reference<Node>& root, Reference<Node>& roomProgram)
 {
-    Reference<Program> program = findProgram("deferred/geometry_dot3");
-    Reference<Mesh> mesh = findMesh("sibenik", SIBENIK_MINIMUM_BINS);
-    Reference<Mesh> sphere = findMesh("sphere", 1);
+    Reference<Program> program = findPartProgram("deferred/geometry_dot3", OWNER);
+    Reference<Mesh> mesh = findPartMesh("sibenik", SIBENIK_MINIMUM_BINS, OWNER);
+    Reference<Mesh> sphere = findPartMesh("sphere", 1, OWNER);
     if (!program || !mesh || !sphere)
         return false;
     roomProgram = createProgramNode(program, false, EMISSION_AND_SHADOW_PASSES);
     NodeConnector::insertChild(root, roomProgram);
     VertexArrayObjectBuilder vaos;
     vaos.setProgram(program);
-    Reference<Node> roomModel = createModel(vaos, mesh, EMISSION_PASSES);
+    Reference<Node> roomModel = createModelNode(vaos, mesh, EMISSION_PASSES);
     NodeConnector::insertChild(roomProgram, roomModel);
 
     for (int i = 0; i < SIBENIK_SURFACE_COUNT; ++i)
@@ -176,41 +128,41 @@ bool TheFight::createRoom(LightwaveSceneLoader& loader, Reference<Node>& root, R
         std::string name = sibenikIndexBinName[i];
         std::string diffuse = name + "-diffuse", specular = name + "-specular", bump = name + "-dot3";
         Reference<Node> material =
-            createMaterial(program, {{"diffuse", diffuse.c_str()}, {"specular", specular.c_str()}, {"bump", bump.c_str()}});
+            createMaterialNode(program, {{"diffuse", diffuse.c_str()}, {"specular", specular.c_str()}, {"bump", bump.c_str()}});
         NodeConnector::insertChild(roomModel, material);
-        NodeConnector::insertChild(material, createSubModel(mesh, sibenikIndexBinIndex[i]));
+        NodeConnector::insertChild(material, createSubModelNode(mesh, sibenikIndexBinIndex[i]));
     }
-    Reference<Node> gray = createMaterial(program, {{"diffuse", "gray"}, {"specular", "white"}, {"bump", "simple-dot3"}});
+    Reference<Node> gray = createMaterialNode(program, {{"diffuse", "gray"}, {"specular", "white"}, {"bump", "simple-dot3"}});
     NodeConnector::insertChildSibling(roomModel, gray, true);
-    NodeConnector::insertChild(gray, createSubModel(mesh, 4));
-    Reference<Node> white = createMaterial(program, {{"diffuse", "white"}, {"specular", "white"}, {"bump", "simple-dot3"}});
+    NodeConnector::insertChild(gray, createSubModelNode(mesh, 4));
+    Reference<Node> white = createMaterialNode(program, {{"diffuse", "white"}, {"specular", "white"}, {"bump", "simple-dot3"}});
     NodeConnector::insertChildSibling(roomModel, white, true);
-    NodeConnector::insertChild(white, createSubModel(mesh, 5));
-    Reference<Node> black = createMaterial(program, {{"diffuse", "black"}, {"specular", "white"}, {"bump", "simple-dot3"}},
+    NodeConnector::insertChild(white, createSubModelNode(mesh, 5));
+    Reference<Node> black = createMaterialNode(program, {{"diffuse", "black"}, {"specular", "white"}, {"bump", "simple-dot3"}},
                                            EMISSION_PASSES);
     NodeConnector::insertChildSibling(roomModel, black, true);
-    NodeConnector::insertChild(black, createSubModel(mesh, 6));
+    NodeConnector::insertChild(black, createSubModelNode(mesh, 6));
 
     // The room emitter, drawn only by its own emission pass.
     m_emissionSchedule.push_back(std::make_pair(524.0f, false));
-    m_emitter = createSubModel(mesh, 7, 1u << (m_emissionSchedule.size() + 2));
+    m_emitter = createSubModelNode(mesh, 7, 1u << (m_emissionSchedule.size() + 2));
     m_emitter->getTransform().m_translation = Vector3<float>(0.0f, 0.25f, 0.0f);
     m_emitter->getTransform().m_flags = TF_TRANSLATION;
     m_emitter->setEnabled(false);
     NodeConnector::insertChildSibling(black, m_emitter, true);
 
     // The floor balls.
-    Reference<Node> ballModel = createModel(vaos, sphere, 2);
+    Reference<Node> ballModel = createModelNode(vaos, sphere, 2);
     NodeConnector::insertChildSibling(roomProgram, ballModel, true);
     Reference<Node> ballMaterial =
-        createMaterial(program, {{"diffuse", "roads-diffuse"}, {"specular", "roads-diffuse"}, {"bump", "roads-dot3"}}, 2);
+        createMaterialNode(program, {{"diffuse", "roads-diffuse"}, {"specular", "roads-diffuse"}, {"bump", "roads-dot3"}}, 2);
     ballMaterial->addController(new StartStopController(524.0f, 700.0f));
     NodeConnector::insertChild(ballModel, ballMaterial);
     const std::vector<LightwaveSceneLoader::Node>& records = loader.getNodes();
     m_floorBalls.clear();
     for (int i = FIRST_FLOOR_BALL_ITEM; i < FIRST_FLOOR_BALL_ITEM + FLOOR_BALL_COUNT; ++i)
     {
-        Reference<Node> ball = createSubModel(sphere, 0, 2);
+        Reference<Node> ball = createSubModelNode(sphere, 0, 2);
         loader.setupNodeTransformControllers(ball, records[i], true);
         ball->getTransform().m_scale = Vector3<float>(0.5f, 0.5f, 0.5f);
         ball->getTransform().m_flags |= TF_SCALE;
@@ -231,9 +183,9 @@ bool TheFight::createTubes(Reference<Node>& fighterModel, const Reference<Progra
     }
     VertexArrayObjectBuilder vaos;
     vaos.setProgram(program);
-    Reference<Node> tubeModel = createModel(vaos, mesh, EMISSION_AND_SHADOW_PASSES);
+    Reference<Node> tubeModel = createModelNode(vaos, mesh, EMISSION_AND_SHADOW_PASSES);
     NodeConnector::insertSibling(fighterModel, tubeModel, true);
-    Reference<Node> material = createMaterial(program,
+    Reference<Node> material = createMaterialNode(program,
                                               {{"diffuse", "red"}, {"specular", "white"}, {"bump", "simple-dot3"},
                                                {"glow", "black"}, {"damage", "black"}},
                                               EMISSION_AND_SHADOW_PASSES);
@@ -250,7 +202,7 @@ bool TheFight::createTubes(Reference<Node>& fighterModel, const Reference<Progra
         float s = fire.anchors[k].startTime;
         m_emissionSchedule.push_back(std::make_pair(s + 3.25f, false));
         unsigned bit = 1u << (m_emissionSchedule.size() + 2);
-        Reference<Node> tube = createSubModel(mesh, int(k), bit | 2u);
+        Reference<Node> tube = createSubModelNode(mesh, int(k), bit | 2u);
         tube->addController(new StartStopController(s, s + 100.0f));
         NodeConnector::insertChildSibling(uniformsNode, tube, false);
     }
@@ -259,8 +211,8 @@ bool TheFight::createTubes(Reference<Node>& fighterModel, const Reference<Progra
 
 bool TheFight::createFighters(LightwaveSceneLoader& loader, Reference<Node>& roomProgram, Reference<Node>& fighterProgram)
 {
-    Reference<Program> program = findProgram("fighter/geometry_dot3");
-    Reference<Mesh> mesh = findMesh("fighter", FIGHTER_PART_COUNT);
+    Reference<Program> program = findPartProgram("fighter/geometry_dot3", OWNER);
+    Reference<Mesh> mesh = findPartMesh("fighter", FIGHTER_PART_COUNT, OWNER);
     if (!program || !mesh)
         return false;
     fighterProgram = createProgramNode(program, false, EMISSION_AND_SHADOW_PASSES);
@@ -269,12 +221,12 @@ bool TheFight::createFighters(LightwaveSceneLoader& loader, Reference<Node>& roo
 
     VertexArrayObjectBuilder vaos;
     vaos.setProgram(program);
-    Reference<Node> fighterModel = createModel(vaos, mesh, EMISSION_AND_SHADOW_PASSES);
+    Reference<Node> fighterModel = createModelNode(vaos, mesh, EMISSION_AND_SHADOW_PASSES);
     fighterModel->addController(new StartStopController(438.0f, 524.0f));
     NodeConnector::insertChild(fighterProgram, fighterModel);
 
     // The first fighter.
-    Reference<Node> material1 = createMaterial(program,
+    Reference<Node> material1 = createMaterialNode(program,
                                                {{"diffuse", "fighter-diffuse"}, {"specular", "fighter-specular"},
                                                 {"bump", "fighter-dot3"}, {"glow", "fighter-glow"},
                                                 {"damage", "fighter-damage"}},
@@ -297,7 +249,7 @@ bool TheFight::createFighters(LightwaveSceneLoader& loader, Reference<Node>& roo
         m_fighterBoxCentres.push_back(box->getCentre());
 
     // The second fighter.
-    Reference<Node> material2 = createMaterial(program,
+    Reference<Node> material2 = createMaterialNode(program,
                                                {{"diffuse", "fighter2-diffuse"}, {"specular", "fighter-specular"},
                                                 {"bump", "fighter-dot3"}, {"glow", "fighter-glow"},
                                                 {"damage", "fighter-damage"}},
@@ -330,9 +282,9 @@ bool TheFight::createFighters(LightwaveSceneLoader& loader, Reference<Node>& roo
 
 bool TheFight::createParticles(Reference<Node>& fighterProgram, Reference<Node>& particleProgram)
 {
-    Reference<Program> program = findProgram("xform/particle");
-    m_updateProgram = findProgram("xform/update");
-    m_geometryProgram = findProgram("xform/geometry");
+    Reference<Program> program = findPartProgram("xform/particle", OWNER);
+    m_updateProgram = findPartProgram("xform/update", OWNER);
+    m_geometryProgram = findPartProgram("xform/geometry", OWNER);
     if (!program || !m_updateProgram || !m_geometryProgram)
         return false;
     if (!ParticleFlow::canDrawWith(program))
@@ -357,7 +309,7 @@ bool TheFight::createParticles(Reference<Node>& fighterProgram, Reference<Node>&
     m_geometryUniforms = uniforms.getUniformsNode();
 
     Reference<Node> material =
-        createMaterial(program, {{"diffuse", "sphere-diffuse"}, {"specular", "sphere-specular"}, {"bump", "sphere-dot3"}});
+        createMaterialNode(program, {{"diffuse", "sphere-diffuse"}, {"specular", "sphere-specular"}, {"bump", "sphere-dot3"}});
     NodeConnector::insertChild(particleProgram, material);
     Reference<Framebuffer>& backbuffer = FramebufferRegistry::get("backbuffer");
     if (backbuffer != nullptr)
@@ -375,20 +327,20 @@ bool TheFight::createParticles(Reference<Node>& fighterProgram, Reference<Node>&
 
 void TheFight::createDecals(Reference<Node>& particleProgram)
 {
-    Reference<Program> program = findProgram("deferred/decals");
+    Reference<Program> program = findPartProgram("deferred/decals", OWNER);
     m_decalsNode = createProgramNode(program, false, 1);
     m_decalsNode->setEnabled(false);
     NodeConnector::insertSibling(particleProgram, m_decalsNode, false);
-    Reference<Mesh> mesh = findMesh("sibenik", SIBENIK_MINIMUM_BINS);
+    Reference<Mesh> mesh = findPartMesh("sibenik", SIBENIK_MINIMUM_BINS, OWNER);
     if (!program || !mesh)
         return;
     VertexArrayObjectBuilder vaos;
     vaos.setProgram(program);
-    Reference<Node> model = createModel(vaos, mesh, 1);
+    Reference<Node> model = createModelNode(vaos, mesh, 1);
     NodeConnector::insertChild(m_decalsNode, model);
-    Reference<Node> material = createMaterial(program, {{"decal", "dirt-decal-02"}}, 1);
+    Reference<Node> material = createMaterialNode(program, {{"decal", "dirt-decal-02"}}, 1);
     NodeConnector::insertChild(model, material);
-    NodeConnector::insertChild(material, createSubModel(mesh, 10, 1));
+    NodeConnector::insertChild(material, createSubModelNode(mesh, 10, 1));
 }
 
 Reference<Scene> TheFight::createScene()
@@ -408,24 +360,12 @@ Reference<Scene> TheFight::createScene()
     Reference<Node> root(new Group());
     NodeTreeGuard rootGuard(root);
     root->setPassMask(unsigned(-1));
-    loader.loadCameras(root, m_cameras, 45.0f, 0.25f, 512.0f, nullptr);
-    if (m_cameras.empty())
-    {
-        Logger::getInstance()->logf("TheFight::createScene() %s holds no camera", scenePath.c_str());
+    if (!loadPartCameras(*this, loader, root, m_cameras, scenePath, OWNER))
         return Reference<Scene>();
-    }
-    setCamera(m_cameras[0]);
-    if (Camera* camera = getCamera())
-    {
-        camera->update(0.0f);
-        setPreviousViewMatrix(camera->getViewMatrix());
-    }
 
     Reference<Node> ambient(new AmbientLight(Vector3<float>(1.0f, 1.0f, 1.0f), 0.025f));
     NodeConnector::insertSibling(root, ambient, false);
-    ShadowCasterOp shadowCasters(&m_shadowLights, &m_shadowMaps);
-    loader.loadLights(root, true, &shadowCasters, nullptr);
-    if (!shadowCasters.isComplete())
+    if (!loadPartLights(loader, root, m_shadowLights, m_shadowMaps))
         return Reference<Scene>();
 
     Reference<Node> roomProgram, fighterProgram, particleProgram;

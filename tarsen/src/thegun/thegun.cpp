@@ -1,6 +1,9 @@
 #include "thegun.h"
 
 #include "blitengine.h"
+#include "partsetup/partcamera.h"
+#include "partsetup/partparameterfile.h"
+#include "partsetup/partshadowmaps.h"
 #include "workitems/workitems.h"
 #include "particlesystem.h"
 #include "shapeextrude.h"
@@ -56,15 +59,8 @@ TheGun::~TheGun()
 
 bool TheGun::readFromStream(std::istream& stream)
 {
-    Reference<BlitEngine>& blitEngine = getBlitEngine();
-    if (!blitEngine)
-    {
-        Logger::getInstance()->log("TheGun::readFromStream() has no post-processing chain to read into");
+    if (!readPartPostProcessing(*this, stream, "TheGun::readFromStream()"))
         return false;
-    }
-    if (!blitEngine->readFromStream(stream))
-        return false;
-    blitEngine->setPasses(PPT_BLUR, 2);
 
     m_cameraEnvelope = new Envelope();
     if (!m_cameraEnvelope->readFromStream(stream))
@@ -81,8 +77,7 @@ bool TheGun::readFromStream(std::istream& stream)
 
 bool TheGun::writeToStream(std::ostream& stream)
 {
-    Reference<BlitEngine>& blitEngine = getBlitEngine();
-    if (!blitEngine || !blitEngine->writeToStream(stream))
+    if (!writePartPostProcessing(*this, stream))
         return false;
     if (!m_cameraEnvelope || !m_cameraEnvelope->writeToStream(stream))
         return false;
@@ -94,12 +89,7 @@ bool TheGun::writeToStream(std::ostream& stream)
 
 int TheGun::selectCamera(float value, int cameraCount)
 {
-    // Guard the conversion: a curve may hold anything.
-    if (!(value > -1.0e6f))
-        value = -1.0e6f;
-    if (value > 1.0e6f)
-        value = 1.0e6f;
-    return clamp<int>(int(std::floor(value)), 0, cameraCount - 1);
+    return selectCameraIndex(value, cameraCount);
 }
 
 void TheGun::onUpdate(float time, float delta)
@@ -125,15 +115,7 @@ void TheGun::onDraw(Reference<Device>& device, float time, float delta)
     if (m_tentacleExtrude != nullptr && m_tentacleExtrude->isMapped())
         m_tentacleExtrude->unmapVBO();
 
-    for (size_t i = 0; i < m_shadowLights.size() && i < m_shadowMaps.size(); ++i)
-    {
-        NodeType type = m_shadowLights[i]->getType();
-        QV_ASSERT(NT_SPOTLIGHT == type || NT_PROJECTIVELIGHT == type);
-        if (type == NT_SPOTLIGHT)
-            drawSpotLightShadowMap(device, m_shadowMaps[i], m_shadowLights[i], 2);
-        else if (type == NT_PROJECTIVELIGHT)
-            drawProjectiveLightShadowMap(device, m_shadowMaps[i], m_shadowLights[i], 2);
-    }
+    drawPartShadowMaps(*this, device, m_shadowLights, m_shadowMaps, false);
 
     Reference<BlitEngine>& blitEngine = getBlitEngine();
     if (blitEngine != nullptr && m_gammaEnvelope != nullptr)

@@ -4,10 +4,11 @@
 #include "thegun.h"
 #include "partsetup/partparameterfile.h"
 #include "partsetup/partpostprocessing.h"
+#include "partsetup/partscene.h"
+#include "partsetup/scenenodes.h"
 
 #include "blitengine.h"
 #include "datapaths.h"
-#include "shadows/shadowcasterop.h"
 #include "workitems/workitems.h"
 #include "lightwavesceneloader.h"
 #include "shapeextrude.h"
@@ -21,7 +22,6 @@
 #include "rend/programregistry.h"
 #include "rend/samplerset.h"
 #include "rend/vertexarrayobject.h"
-#include "scenegraph/camera.h"
 #include "scenegraph/group.h"
 #include "scenegraph/lights.h"
 #include "scenegraph/model.h"
@@ -33,49 +33,7 @@
 
 namespace
 {
-// The three-sampler material of "deferred/geometry_dot3": name-diffuse, name-specular, name-dot3.
-Reference<Node> createMaterial(const Reference<Program>& program, const std::string& name, unsigned passMask)
-{
-    SamplerSetBuilder builder;
-    builder.setProgram(program);
-    builder.mapSampler("diffuse", (name + "-diffuse").c_str());
-    builder.mapSampler("specular", (name + "-specular").c_str());
-    builder.mapSampler("bump", (name + "-dot3").c_str());
-    Reference<Node> node(new SamplerSetNode(builder.getSamplerSet()));
-    node->setPassMask(passMask);
-    return node;
-}
-
-Reference<Node> createSubModel(const Reference<Mesh>& mesh, int bin, unsigned passMask)
-{
-    Reference<Node> node(new SubModel(mesh->getIndexBins()[bin]));
-    node->setPassMask(passMask);
-    return node;
-}
-
-Reference<Node> createModel(const Reference<Program>& program, const Reference<Mesh>& mesh, unsigned passMask)
-{
-    VertexArrayObjectBuilder builder;
-    builder.setProgram(program);
-    Reference<Node> node(new VAOModel(builder.buildVertexArrayObject(mesh)));
-    node->setPassMask(passMask);
-    return node;
-}
-
-// A registered mesh with at least minimumBins bins; null with a log line otherwise.
-Reference<Mesh> findMesh(const char* name, int minimumBins)
-{
-    Reference<Mesh> mesh = MeshRegistry::get(name);
-    if (!mesh)
-        Logger::getInstance()->logf("TheGun::createScene() unable to find mesh: %s", name);
-    else if (mesh->getIndexBinCount() < minimumBins)
-    {
-        Logger::getInstance()->logf("TheGun::createScene() mesh %s has %d index bins, needs %d", name,
-                                    mesh->getIndexBinCount(), minimumBins);
-        mesh = nullptr;
-    }
-    return mesh;
-}
+const char* const OWNER = "TheGun::createScene()";
 
 const char* const TUNNEL_MATERIALS[] = {"aztec7", "aztec11", "stone2", "stone2", "aztec17", "aztec19", "aztec25",
                                         "aztec25", nullptr};
@@ -95,27 +53,27 @@ bool TheGun::readParameterFile()
 
 void TheGun::createTunnel(Reference<Node>& programNode, const Reference<Program>& program)
 {
-    Reference<Mesh> tunnel = findMesh("tunnel", TUNNEL_BINS);
+    Reference<Mesh> tunnel = findPartMesh("tunnel", TUNNEL_BINS, OWNER);
     if (!tunnel)
         return;
-    Reference<Node> tunnelModel = createModel(program, tunnel, 0);
+    Reference<Node> tunnelModel = createModelNode(program, tunnel, 0);
     NodeConnector::insertChild(programNode, tunnelModel);
     for (int i = 0; TUNNEL_MATERIALS[i] != nullptr; ++i)
     {
-        Reference<Node> material = createMaterial(program, TUNNEL_MATERIALS[i], 0);
+        Reference<Node> material = createSurfaceMaterialNode(program, TUNNEL_MATERIALS[i], 0);
         NodeConnector::insertChildSibling(tunnelModel, material, true);
-        NodeConnector::insertChild(material, createSubModel(tunnel, i, 0));
+        NodeConnector::insertChild(material, createSubModelNode(tunnel, i, 0));
     }
 }
 
 void TheGun::createStatues(LightwaveSceneLoader& loader, Reference<Node>& programNode, const Reference<Program>& program)
 {
-    Reference<Mesh> statues = findMesh("statues", 1);
+    Reference<Mesh> statues = findPartMesh("statues", 1, OWNER);
     if (!statues)
         return;
-    Reference<Node> statuesModel = createModel(program, statues, 2);
+    Reference<Node> statuesModel = createModelNode(program, statues, 2);
     NodeConnector::insertChildSibling(programNode, statuesModel, true);
-    Reference<Node> material = createMaterial(program, "stone2", 2);
+    Reference<Node> material = createSurfaceMaterialNode(program, "stone2", 2);
     NodeConnector::insertChild(statuesModel, material);
 
     const std::vector<LightwaveSceneLoader::Node>& items = loader.getNodes();
@@ -132,7 +90,7 @@ void TheGun::createStatues(LightwaveSceneLoader& loader, Reference<Node>& progra
                                         record.layer, statues->getIndexBinCount());
             continue;
         }
-        Reference<Node> statue = createSubModel(statues, record.layer - 1, 2);
+        Reference<Node> statue = createSubModelNode(statues, record.layer - 1, 2);
         NodeConnector::insertChildSibling(material, statue, true);
         loader.setupNodeTransformControllers(statue, record, false);
         m_statues.push_back(statue);
@@ -143,15 +101,15 @@ Reference<Node> TheGun::createSentinel(LightwaveSceneLoader& loader, Reference<N
                                        const Reference<Program>& program)
 {
     const LightwaveSceneLoader::Node& item = loader.getNodes()[SENTINEL_ITEM];
-    Reference<Mesh> sentinel = findMesh("sentinel", 1);
+    Reference<Mesh> sentinel = findPartMesh("sentinel", 1, OWNER);
     Reference<Node> body;
     if (sentinel != nullptr)
     {
-        Reference<Node> model = createModel(program, sentinel, 2);
+        Reference<Node> model = createModelNode(program, sentinel, 2);
         NodeConnector::insertChildSibling(programNode, model, true);
-        Reference<Node> material = createMaterial(program, "sentinel", 2);
+        Reference<Node> material = createSurfaceMaterialNode(program, "sentinel", 2);
         NodeConnector::insertChild(model, material);
-        body = createSubModel(sentinel, 0, 2);
+        body = createSubModelNode(sentinel, 0, 2);
         NodeConnector::insertChild(material, body);
     }
     else
@@ -174,36 +132,24 @@ bool TheGun::createTentacleTubes(Reference<Node>& programNode, const Reference<P
         Logger::getInstance()->log("TheGun::createScene() unable to sweep the tentacles");
         return false;
     }
-    Reference<Node> model = createModel(program, mesh, 2);
+    Reference<Node> model = createModelNode(program, mesh, 2);
     NodeConnector::insertChildSibling(programNode, model, true);
-    Reference<Node> material = createMaterial(program, "tentacle", 2);
+    Reference<Node> material = createSurfaceMaterialNode(program, "tentacle", 2);
     NodeConnector::insertChild(model, material);
-    NodeConnector::insertChild(material, createSubModel(mesh, 0, 2));
+    NodeConnector::insertChild(material, createSubModelNode(mesh, 0, 2));
     return true;
 }
 
 bool TheGun::createSceneGraph(LightwaveSceneLoader& loader, Reference<Node>& root)
 {
     // Cameras; the first one holds time 0 until the first update.
-    loader.loadCameras(root, m_cameras, 45.0f, 0.25f, 512.0f, nullptr);
-    if (m_cameras.empty())
-    {
-        Logger::getInstance()->log("TheGun::createScene() the scene holds no camera");
+    if (!loadPartCameras(*this, loader, root, m_cameras, "the scene", OWNER))
         return false;
-    }
-    setCamera(m_cameras[0]);
-    if (Camera* camera = getCamera())
-    {
-        camera->update(0.0f);
-        setPreviousViewMatrix(camera->getViewMatrix());
-    }
 
     Reference<Node> ambient(new AmbientLight(Vector3<float>(1.0f, 1.0f, 1.0f), 0.025f));
     NodeConnector::insertSibling(root, ambient, false);
 
-    ShadowCasterOp shadowCasters(&m_shadowLights, &m_shadowMaps);
-    loader.loadLights(root, true, &shadowCasters, nullptr);
-    if (!shadowCasters.isComplete())
+    if (!loadPartLights(loader, root, m_shadowLights, m_shadowMaps))
         return false;
 
     Reference<Program> program = ProgramRegistry::get("deferred/geometry_dot3");

@@ -1,6 +1,9 @@
 #include "thesentinel/thesentinel.h"
 
 #include "blitengine.h"
+#include "partsetup/partcamera.h"
+#include "partsetup/partparameterfile.h"
+#include "partsetup/partshadowmaps.h"
 #include "workitems/workitems.h"
 #include "shapeextrude.h"
 #include "springsystem.h"
@@ -36,15 +39,8 @@ TheSentinel::~TheSentinel()
 
 bool TheSentinel::readFromStream(std::istream& stream)
 {
-    Reference<BlitEngine>& blitEngine = getBlitEngine();
-    if (!blitEngine)
-    {
-        Logger::getInstance()->log("TheSentinel::readFromStream() has no post-processing chain to read into");
+    if (!readPartPostProcessing(*this, stream, "TheSentinel::readFromStream()"))
         return false;
-    }
-    if (!blitEngine->readFromStream(stream))
-        return false;
-    blitEngine->setPasses(PPT_BLUR, 2);
 
     m_cameraEnvelope = new Envelope();
     if (!m_cameraEnvelope->readFromStream(stream))
@@ -67,8 +63,7 @@ bool TheSentinel::readFromStream(std::istream& stream)
 
 bool TheSentinel::writeToStream(std::ostream& stream)
 {
-    Reference<BlitEngine>& blitEngine = getBlitEngine();
-    if (!blitEngine || !blitEngine->writeToStream(stream))
+    if (!writePartPostProcessing(*this, stream))
         return false;
     if (!m_cameraEnvelope || !m_cameraEnvelope->writeToStream(stream))
         return false;
@@ -88,12 +83,7 @@ bool TheSentinel::writeToStream(std::ostream& stream)
 
 int TheSentinel::selectCamera(float value, int cameraCount)
 {
-    // Guard the conversion: a curve may hold anything.
-    if (!(value > -1.0e6f))
-        value = -1.0e6f;
-    if (value > 1.0e6f)
-        value = 1.0e6f;
-    return clamp<int>(int(std::floor(value)), 0, cameraCount - 1);
+    return selectCameraIndex(value, cameraCount);
 }
 
 float TheSentinel::clampFieldOfView(float degrees)
@@ -145,19 +135,7 @@ void TheSentinel::onDraw(Reference<Device>& device, float time, float delta)
     if (m_tentacleExtrude != nullptr && m_tentacleExtrude->isMapped())
         m_tentacleExtrude->unmapVBO();
 
-    m_shadowPassCount = 0;
-    for (size_t i = 0; i < m_shadowLights.size() && i < m_shadowMaps.size(); ++i)
-    {
-        NodeType type = m_shadowLights[i]->getType();
-        QV_ASSERT(NT_SPOTLIGHT == type || NT_PROJECTIVELIGHT == type);
-        if (type == NT_SPOTLIGHT)
-            drawSpotLightShadowMap(device, m_shadowMaps[i], m_shadowLights[i], 2);
-        else if (type == NT_PROJECTIVELIGHT)
-            drawProjectiveLightShadowMap(device, m_shadowMaps[i], m_shadowLights[i], 2);
-        else
-            continue;
-        ++m_shadowPassCount;
-    }
+    m_shadowPassCount = drawPartShadowMaps(*this, device, m_shadowLights, m_shadowMaps, false);
 
     Reference<BlitEngine>& blitEngine = getBlitEngine();
     if (blitEngine != nullptr && m_gammaEnvelope != nullptr)

@@ -5,10 +5,11 @@
 #include "thesentinel/thesentinel.h"
 #include "partsetup/partparameterfile.h"
 #include "partsetup/partpostprocessing.h"
+#include "partsetup/partscene.h"
+#include "partsetup/scenenodes.h"
 
 #include "blitengine.h"
 #include "datapaths.h"
-#include "shadows/shadowcasterop.h"
 #include "workitems/workitems.h"
 #include "lightwavesceneloader.h"
 #include "shapeextrude.h"
@@ -22,7 +23,6 @@
 #include "rend/programregistry.h"
 #include "rend/samplerset.h"
 #include "rend/vertexarrayobject.h"
-#include "scenegraph/camera.h"
 #include "scenegraph/group.h"
 #include "scenegraph/light.h"
 #include "scenegraph/lights.h"
@@ -36,34 +36,11 @@
 
 namespace
 {
+const char* const OWNER = "TheSentinel::createScene()";
+
 const int SENTINEL_ITEM = 1;
 const int TUNNEL_BINS = 8;
 
-// The lit programs' material: name-diffuse, name-specular and name-dot3.
-Reference<Node> createMaterial(const Reference<Program>& program, const std::string& name)
-{
-    SamplerSetBuilder builder;
-    builder.setProgram(program);
-    builder.mapSampler("diffuse", name + "-diffuse");
-    builder.mapSampler("specular", name + "-specular");
-    builder.mapSampler("bump", name + "-dot3");
-    return Reference<Node>(new SamplerSetNode(builder.getSamplerSet()));
-}
-
-// A registered mesh with at least bins index bins; null with a log line otherwise.
-Reference<Mesh> findMesh(const char* name, int bins)
-{
-    Reference<Mesh> mesh = MeshRegistry::get(name);
-    if (!mesh)
-        Logger::getInstance()->logf("TheSentinel::createScene() unable to find mesh: %s", name);
-    else if (mesh->getIndexBinCount() < bins)
-    {
-        Logger::getInstance()->logf("TheSentinel::createScene() mesh %s has %d index bins, needs %d", name,
-                                    mesh->getIndexBinCount(), bins);
-        mesh = nullptr;
-    }
-    return mesh;
-}
 }
 
 bool TheSentinel::createPostProcessing()
@@ -162,32 +139,20 @@ bool TheSentinel::createSceneGraph(LightwaveSceneLoader& loader, Reference<Node>
 {
     Logger* log = Logger::getInstance();
     Reference<Program> program = ProgramRegistry::get("deferred/geometry_dot3");
-    Reference<Mesh> tunnel = findMesh("tunnel", TUNNEL_BINS);
-    Reference<Mesh> sentinel = findMesh("sentinel", 2);
+    Reference<Mesh> tunnel = findPartMesh("tunnel", TUNNEL_BINS, OWNER);
+    Reference<Mesh> sentinel = findPartMesh("sentinel", 2, OWNER);
     if (!program)
         log->log("TheSentinel::createScene() unable to find program: deferred/geometry_dot3");
     if (!program || !tunnel || !sentinel)
         return false;
 
-    loader.loadCameras(root, m_cameras, 45.0f, 0.25f, 512.0f, nullptr);
-    if (m_cameras.empty())
-    {
-        log->log("TheSentinel::createScene() the scene holds no camera");
+    if (!loadPartCameras(*this, loader, root, m_cameras, "the scene", OWNER))
         return false;
-    }
-    setCamera(m_cameras[0]);
-    if (Camera* camera = getCamera())
-    {
-        camera->update(0.0f);
-        setPreviousViewMatrix(camera->getViewMatrix());
-    }
 
     Reference<Node> ambient(new AmbientLight(Vector3<float>(1.0f, 1.0f, 1.0f), 0.025f));
     NodeConnector::insertSibling(root, ambient, false);
 
-    ShadowCasterOp shadowCasters(&m_shadowLights, &m_shadowMaps);
-    loader.loadLights(root, true, &shadowCasters, nullptr);
-    if (!shadowCasters.isComplete())
+    if (!loadPartLights(loader, root, m_shadowLights, m_shadowMaps))
         return false;
 
     Reference<Node> programNode(new ProgramNode(program, false));
@@ -203,7 +168,7 @@ bool TheSentinel::createSceneGraph(LightwaveSceneLoader& loader, Reference<Node>
                                               "aztec19", "aztec25", "aztec25", nullptr};
     for (int i = 0; materials[i] != nullptr; ++i)
     {
-        Reference<Node> material = createMaterial(program, materials[i]);
+        Reference<Node> material = createSurfaceMaterialNode(program, materials[i]);
         NodeConnector::insertChildSibling(tunnelModel, material, true);
         NodeConnector::insertChild(material, Reference<Node>(new SubModel(tunnel->getIndexBins()[i])));
     }
@@ -212,7 +177,7 @@ bool TheSentinel::createSceneGraph(LightwaveSceneLoader& loader, Reference<Node>
     const LightwaveSceneLoader::Node& item = loader.getNodes()[SENTINEL_ITEM];
     Reference<Node> sentinelModel(new VAOModel(vaos.buildVertexArrayObject(sentinel)));
     NodeConnector::insertChildSibling(programNode, sentinelModel, false);
-    Reference<Node> sentinelMaterial = createMaterial(program, "sentinel");
+    Reference<Node> sentinelMaterial = createSurfaceMaterialNode(program, "sentinel");
     NodeConnector::insertChild(sentinelModel, sentinelMaterial);
     Reference<Node> sentinelBody(new SubModel(sentinel->getIndexBins()[0]));
     loader.setupNodeTransformControllers(sentinelBody, item, true);
@@ -224,7 +189,7 @@ bool TheSentinel::createSceneGraph(LightwaveSceneLoader& loader, Reference<Node>
         return false;
 
     // The tentacle tubes.
-    Reference<Node> tentacleMaterial = createMaterial(program, "tentacle");
+    Reference<Node> tentacleMaterial = createSurfaceMaterialNode(program, "tentacle");
     NodeConnector::insertChildSibling(programNode, tentacleMaterial, true);
     Reference<Mesh> tubes(m_tentacleExtrude->create(true, true, false));
     if (!tubes)

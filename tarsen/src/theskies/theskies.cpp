@@ -1,6 +1,9 @@
 #include "theskies/theskies.h"
 
 #include "blitengine.h"
+#include "partsetup/partcamera.h"
+#include "partsetup/partparameterfile.h"
+#include "partsetup/partshadowmaps.h"
 #include "partsetup/decalpass.h"
 #include "blitstageobserver.h"
 #include "cubify/cubify.h"
@@ -17,8 +20,6 @@
 #include "math/mathutil.h"
 #include "rend/device.h"
 #include "rend/program.h"
-#include "rend/samplerset.h"
-#include "rend/vertexarrayobject.h"
 #include "scenegraph/camera.h"
 #include "scenegraph/node.h"
 #include "scenegraph/nodetype.h"
@@ -34,16 +35,6 @@ namespace
 // Frames further apart than this (in beats) belong to different runs of the part.
 const float MAX_FRAME_GAP = 1.0f;
 }
-
-TheSkies::ParticleBlaster::ParticleBlaster()
-    : start(0.0f), stop(0.0f), launchOffset(0.0f), tailValue(0.0f), noiseRadius(0.0f), firstParticle(0),
-      particleCount(0)
-{
-}
-
-TheSkies::ParticleBlaster::ParticleBlaster(const ParticleBlaster& other) = default;
-TheSkies::ParticleBlaster& TheSkies::ParticleBlaster::operator=(const ParticleBlaster& other) = default;
-TheSkies::ParticleBlaster::~ParticleBlaster() = default;
 
 TheSkies::TheSkies()
     : m_cubifyBaseParams(0.0f, 0.0f, 0.0f, 0.0f),
@@ -62,15 +53,8 @@ TheSkies::~TheSkies()
 
 bool TheSkies::readFromStream(std::istream& stream)
 {
-    Reference<BlitEngine>& blitEngine = getBlitEngine();
-    if (!blitEngine)
-    {
-        Logger::getInstance()->log("TheSkies::readFromStream() has no post-processing chain to read into");
+    if (!readPartPostProcessing(*this, stream, "TheSkies::readFromStream()"))
         return false;
-    }
-    if (!blitEngine->readFromStream(stream))
-        return false;
-    blitEngine->setPasses(PPT_BLUR, 2);
 
     m_cameraEnvelope = new Envelope();
     if (!m_cameraEnvelope->readFromStream(stream))
@@ -88,8 +72,7 @@ bool TheSkies::readFromStream(std::istream& stream)
 
 bool TheSkies::writeToStream(std::ostream& stream)
 {
-    Reference<BlitEngine>& blitEngine = getBlitEngine();
-    if (!blitEngine || !blitEngine->writeToStream(stream))
+    if (!writePartPostProcessing(*this, stream))
         return false;
     if (!m_cameraEnvelope || !m_cameraEnvelope->writeToStream(stream))
         return false;
@@ -103,12 +86,7 @@ bool TheSkies::writeToStream(std::ostream& stream)
 
 int TheSkies::selectCamera(float value, int cameraCount)
 {
-    // Guard the conversion: a curve may hold anything.
-    if (!(value > -1.0e6f))
-        value = -1.0e6f;
-    if (value > 1.0e6f)
-        value = 1.0e6f;
-    return clamp<int>(int(std::floor(value)), 0, cameraCount - 1);
+    return selectCameraIndex(value, cameraCount);
 }
 
 Vector4<float> TheSkies::computeCubifyParams(const Vector4<float>& base, float scale)
@@ -158,17 +136,7 @@ void TheSkies::onDraw(Reference<Device>& device, float time, float delta)
         m_stageObserver->onStageBegin("shadow maps");
     }
 
-    for (size_t i = 0; i < m_shadowLights.size() && i < m_shadowMaps.size(); ++i)
-    {
-        if (!m_shadowLights[i]->isEnabled())
-            continue;
-        NodeType type = m_shadowLights[i]->getType();
-        QV_ASSERT(NT_SPOTLIGHT == type || NT_PROJECTIVELIGHT == type);
-        if (type == NT_SPOTLIGHT)
-            drawSpotLightShadowMap(device, m_shadowMaps[i], m_shadowLights[i], 2);
-        else if (type == NT_PROJECTIVELIGHT)
-            drawProjectiveLightShadowMap(device, m_shadowMaps[i], m_shadowLights[i], 2);
-    }
+    drawPartShadowMaps(*this, device, m_shadowLights, m_shadowMaps, true);
     if (m_stageObserver != nullptr)
         m_stageObserver->onStageEnd("shadow maps");
 

@@ -2,6 +2,7 @@
 
 #include "deferredscene.h"
 #include "partsetup/desertterrain.h"
+#include "partsetup/pathparticles.h"
 #include "partsetup/pointsprites.h"
 
 #include "workitems/anchors.h"
@@ -48,22 +49,7 @@ class TheSkies : public DeferredScene
 {
 public:
     // One particle stream along a pipe or branch path.
-    struct ParticleBlaster
-    {
-        ParticleBlaster();
-        ParticleBlaster(const ParticleBlaster& other);
-        ParticleBlaster& operator=(const ParticleBlaster& other);
-        ~ParticleBlaster();
-
-        Reference<Envelope> pathEnvelopes[3]; // x, y, z of the path, in beats
-        float start;
-        float stop;
-        float launchOffset; // added to a particle's path time (fourth vector, y)
-        float tailValue;    // fourth vector, z
-        float noiseRadius;
-        int firstParticle;
-        int particleCount;
-    };
+    typedef PathParticleStream ParticleBlaster;
 
     enum
     {

@@ -13,7 +13,6 @@
 #include "core/logger.h"
 #include "math/envelope.h"
 #include "math/envelopekey.h"
-#include "math/gradientnoise.h"
 #include "math/mathutil.h"
 #include "math/randomgenerator.h"
 #include "math/vector3.h"
@@ -23,7 +22,6 @@
 namespace
 {
 const float TWO_PI = 6.2831855f;
-const float PI = 3.14159265f;
 const int PIPE_SEGMENTS = 2;
 
 Vector3<float> evaluatePath(const Reference<Envelope>* channels, float t)
@@ -143,82 +141,17 @@ Reference<Mesh> TheSkies::setupPipeExtrude(LightwaveSceneLoader& loader)
 
 void TheSkies::setupBlasters()
 {
-    int total = 0;
-    for (size_t i = 0; i < m_particleBlasters.size(); ++i)
-    {
-        QV_ASSERT(m_particleBlasters[i].start < m_particleBlasters[i].stop);
-        m_particleBlasters[i].firstParticle = total;
-        total += m_particleBlasters[i].particleCount;
-    }
+    int total = layOutPathParticles(m_particleBlasters);
     m_blasterParticles = nullptr;
     if (total <= 0)
     {
         Logger::getInstance()->log("TheSkies::setupBlasters() has no paths: no particle streams");
         return;
     }
-    m_blasterParticles = new ParticleSystem();
-    if (!m_blasterParticles->setCount(total))
-    {
-        m_blasterParticles = nullptr;
-        return;
-    }
-    Array<ParticleSystem::Particle>& particles = m_blasterParticles->getParticles();
-    for (const ParticleBlaster& blaster : m_particleBlasters)
-    {
-        const float length = blaster.stop - blaster.start;
-        Vector3<float> p0 = evaluatePath(blaster.pathEnvelopes, blaster.start);
-        Vector3<float> p1 = evaluatePath(blaster.pathEnvelopes, blaster.start + 0.1f);
-        Vector3<float> previous = p0 - (p1 - p0);
-        Vector3<float> tangent, normal, binormal;
-        calculateInitialPathFrame(previous, p0, tangent, normal, binormal);
-        for (int k = 0; k < blaster.particleCount; ++k)
-        {
-            float t = blaster.start + float(k) / float(blaster.particleCount) * length;
-            Vector3<float> q = evaluatePath(blaster.pathEnvelopes, t);
-            Vector3<float> nextTangent, nextNormal, nextBinormal;
-            calculateNextPathFrame(previous, q, binormal, nextTangent, nextNormal, nextBinormal);
-            float u = GradientNoise::noise1D(std::sin(t * PI)) * blaster.noiseRadius;
-            float w = GradientNoise::noise1D(std::cos(t * PI)) * blaster.noiseRadius;
-            ParticleSystem::Particle& particle = particles[blaster.firstParticle + k];
-            particle.vector1 = nextNormal * u + nextBinormal * w;
-            particle.position = q + particle.vector1 * 0.1f;
-            particle.value0 = 0.05f;
-            particle.value1 = t + blaster.launchOffset;
-            particle.value2 = blaster.tailValue;
-            previous = q;
-            binormal = nextBinormal;
-        }
-    }
-    m_blasterParticles->updateVBO();
+    m_blasterParticles = createPathParticles(m_particleBlasters, total);
 }
 
 void TheSkies::setupDustParticles()
 {
-    m_dust = new ParticleSystem();
-    if (!m_dust->setCount(DUST_COUNT))
-    {
-        m_dust = nullptr;
-        return;
-    }
-    RandomGenerator rng(0x12345678u);
-    Array<ParticleSystem::Particle>& particles = m_dust->getParticles();
-    const int half = DUST_COUNT / 2;
-    for (int run = 0; run < 2; ++run)
-    {
-        for (int i = 0; i < half; ++i)
-        {
-            float f = float(i) / float(half - 1);
-            float h = 1.0f - f * f;
-            float a = TWO_PI * rng.nextFloat();
-            float rho = 100.0f * h + 50.0f * rng.nextFloat();
-            ParticleSystem::Particle& particle = particles[run * half + i];
-            particle.position = Vector3<float>(rho * std::sin(a), 100.0f - rho, rho * std::cos(a));
-            float brightness = 0.5f + 0.2f * std::fabs(rng.nextFloat());
-            brightness *= smoothstep(0.0f, 1.0f, 1.0f - rho / 150.0f);
-            if (run == 1)
-                brightness *= 1.5f;
-            particle.value0 = brightness;
-        }
-    }
-    m_dust->updateVBO();
+    m_dust = createDustBowl(DUST_COUNT);
 }

@@ -5,11 +5,12 @@
 #include "theskies/theskies.h"
 #include "partsetup/partparameterfile.h"
 #include "partsetup/partpostprocessing.h"
+#include "partsetup/partscene.h"
+#include "partsetup/scenenodes.h"
 
 #include "blitengine.h"
 #include "cubify/cubify.h"
 #include "datapaths.h"
-#include "shadows/shadowcasterop.h"
 #include "workitems/workitems.h"
 #include "lightwavesceneloader.h"
 #include "particlesystem.h"
@@ -27,7 +28,6 @@
 #include "rend/programregistry.h"
 #include "rend/samplerset.h"
 #include "rend/vertexarrayobject.h"
-#include "scenegraph/camera.h"
 #include "scenegraph/group.h"
 #include "scenegraph/lights.h"
 #include "scenegraph/model.h"
@@ -42,7 +42,7 @@
 
 namespace
 {
-typedef std::pair<const char*, const char*> SamplerPair;
+const char* const OWNER = "TheSkies::createScene()";
 
 // The sky over this part: bright blue with white clouds.
 const char* SKY_TEXTURE = "theskies-clouds";
@@ -69,56 +69,6 @@ Reference<Node> createDirectionalLight(const Vector3<float>& direction, const Ve
     return light;
 }
 
-Reference<Node> createMaterial(const Reference<Program>& program, std::initializer_list<SamplerPair> samplers,
-                               unsigned passMask = 0)
-{
-    SamplerSetBuilder builder;
-    builder.setProgram(program);
-    for (const SamplerPair& pair : samplers)
-        builder.mapSampler(pair.first, pair.second);
-    Reference<Node> node(new SamplerSetNode(builder.getSamplerSet()));
-    node->setPassMask(passMask);
-    return node;
-}
-
-Reference<Node> createSubModel(const Reference<Mesh>& mesh, int bin, unsigned passMask = 0)
-{
-    Reference<Node> node(new SubModel(mesh->getIndexBins()[bin]));
-    node->setPassMask(passMask);
-    return node;
-}
-
-Reference<Node> createModel(const Reference<Program>& program, const Reference<Mesh>& mesh, unsigned passMask = 0)
-{
-    VertexArrayObjectBuilder builder;
-    builder.setProgram(program);
-    Reference<Node> node(new VAOModel(builder.buildVertexArrayObject(mesh)));
-    node->setPassMask(passMask);
-    return node;
-}
-
-// A registered program or mesh; null with a log line when the content list lacks it.
-Reference<Program> findProgram(const char* name)
-{
-    Reference<Program> program = ProgramRegistry::get(name);
-    if (!program)
-        Logger::getInstance()->logf("TheSkies::createScene() unable to find program: %s", name);
-    return program;
-}
-
-Reference<Mesh> findMesh(const char* name, int minimumBins)
-{
-    Reference<Mesh> mesh = MeshRegistry::get(name);
-    if (!mesh)
-        Logger::getInstance()->logf("TheSkies::createScene() unable to find mesh: %s", name);
-    else if (mesh->getIndexBinCount() < minimumBins)
-    {
-        Logger::getInstance()->logf("TheSkies::createScene() mesh %s has %d index bins, %d needed", name,
-                                    mesh->getIndexBinCount(), minimumBins);
-        mesh = nullptr;
-    }
-    return mesh;
-}
 }
 
 CubifyModel::CubifyModel(const Reference<Cubify>& cubify) : m_cubify(cubify) {}
@@ -153,47 +103,47 @@ bool TheSkies::readParameterFile()
 Reference<Node> TheSkies::createTubeModel(const Reference<Program>& program, const Reference<Mesh>& mesh)
 {
     // Drawn only by the capture pass, which enables it for that pass.
-    Reference<Node> model = createModel(program, mesh, 8);
+    Reference<Node> model = createModelNode(program, mesh, 8);
     model->setEnabled(false);
     Reference<Node> material =
-        createMaterial(program, {{"diffuse", "cube-diffuse"}, {"specular", "cube-specular"}, {"bump", "cube-dot3"}}, 8);
+        createMaterialNode(program, {{"diffuse", "cube-diffuse"}, {"specular", "cube-specular"}, {"bump", "cube-dot3"}}, 8);
     NodeConnector::insertChild(model, material);
-    NodeConnector::insertChild(material, createSubModel(mesh, 0, 8));
+    NodeConnector::insertChild(material, createSubModelNode(mesh, 0, 8));
     return model;
 }
 
 bool TheSkies::createSurfaces(LightwaveSceneLoader& loader, Reference<Node>& surfaceProgram)
 {
-    Reference<Program> program = findProgram("deferred/geometry_dot3");
+    Reference<Program> program = findPartProgram("deferred/geometry_dot3", OWNER);
     surfaceProgram->setPassMask(10);
     if (!program)
         return false;
 
     // The pyramid's stone: sets A, C and B, each inserted after the first child.
-    if (Reference<Mesh> pyramid = findMesh("pyramid-1", 4); pyramid != nullptr)
+    if (Reference<Mesh> pyramid = findPartMesh("pyramid-1", 4, OWNER); pyramid != nullptr)
     {
-        Reference<Node> model = createModel(program, pyramid, 2);
+        Reference<Node> model = createModelNode(program, pyramid, 2);
         NodeConnector::insertChild(surfaceProgram, model);
-        Reference<Node> setA = createMaterial(
+        Reference<Node> setA = createMaterialNode(
             program, {{"diffuse", "aztec7-diffuse"}, {"specular", "aztec7-specular"}, {"bump", "aztec7-dot3"}});
         NodeConnector::insertChild(model, setA);
-        NodeConnector::insertChild(setA, createSubModel(pyramid, 0, 2));
-        Reference<Node> setB = createMaterial(
+        NodeConnector::insertChild(setA, createSubModelNode(pyramid, 0, 2));
+        Reference<Node> setB = createMaterialNode(
             program, {{"diffuse", "stone2-diffuse"}, {"specular", "stone2-diffuse"}, {"bump", "stone2-dot3"}}, 2);
         NodeConnector::insertSibling(setA, setB, false);
-        NodeConnector::insertChild(setB, createSubModel(pyramid, 3, 2));
-        Reference<Node> setC = createMaterial(
+        NodeConnector::insertChild(setB, createSubModelNode(pyramid, 3, 2));
+        Reference<Node> setC = createMaterialNode(
             program, {{"diffuse", "aztec29-diffuse"}, {"specular", "aztec29-specular"}, {"bump", "aztec29-dot3"}});
         NodeConnector::insertSibling(setA, setC, false);
-        NodeConnector::insertChild(setC, createSubModel(pyramid, 2));
-        NodeConnector::insertChildSibling(setC, createSubModel(pyramid, 1), true);
+        NodeConnector::insertChild(setC, createSubModelNode(pyramid, 2));
+        NodeConnector::insertChildSibling(setC, createSubModelNode(pyramid, 1), true);
     }
 
     // The tentacles: their nodes carry the springs' pins; the tube is captured, not drawn.
     Reference<Node> tentacleGroup(new Group());
     NodeConnector::insertChildSibling(surfaceProgram, tentacleGroup, true);
     Reference<Node> tentacleMaterial =
-        createMaterial(program, {{"diffuse", "diffuse"}, {"specular", "specular"}, {"bump", "normal"}});
+        createMaterialNode(program, {{"diffuse", "diffuse"}, {"specular", "specular"}, {"bump", "normal"}});
     NodeConnector::insertChild(tentacleGroup, tentacleMaterial);
     if (!setupTentacles(tentacleMaterial, loader))
         return false;
@@ -223,10 +173,10 @@ bool TheSkies::createSurfaces(LightwaveSceneLoader& loader, Reference<Node>& sur
 
 void TheSkies::createVegetation(Reference<Node>& after, Reference<Node>& vegetationProgram)
 {
-    Reference<Program> program = findProgram("vegetation/shrubs");
+    Reference<Program> program = findPartProgram("vegetation/shrubs", OWNER);
     vegetationProgram = new ProgramNode(program, false);
     NodeConnector::insertSibling(after, vegetationProgram, false);
-    Reference<Mesh> pyramid = findMesh("pyramid-1", 8);
+    Reference<Mesh> pyramid = findPartMesh("pyramid-1", 8, OWNER);
     if (!program || !pyramid)
         return;
     RasterizerState twoSided;
@@ -234,42 +184,42 @@ void TheSkies::createVegetation(Reference<Node>& after, Reference<Node>& vegetat
     twoSided.cullEnabled = false;
     Reference<Node> rasterizer(new RasterizerStateNode(twoSided));
     NodeConnector::insertChild(vegetationProgram, rasterizer);
-    Reference<Node> model = createModel(program, pyramid);
+    Reference<Node> model = createModelNode(program, pyramid);
     NodeConnector::insertChild(rasterizer, model);
-    Reference<Node> first = createMaterial(program, {{"diffuse", "shrubs01-diffuse"}});
+    Reference<Node> first = createMaterialNode(program, {{"diffuse", "shrubs01-diffuse"}});
     NodeConnector::insertChild(model, first);
-    NodeConnector::insertChild(first, createSubModel(pyramid, 4));
+    NodeConnector::insertChild(first, createSubModelNode(pyramid, 4));
     // Each later set goes right after the first.
     const char* names[3] = {"shrubs02-diffuse", "shrubs03-diffuse", "vines01-diffuse"};
     const int bins[3] = {5, 6, 7};
     for (int i = 0; i < 3; ++i)
     {
-        Reference<Node> material = createMaterial(program, {{"diffuse", names[i]}});
+        Reference<Node> material = createMaterialNode(program, {{"diffuse", names[i]}});
         NodeConnector::insertSibling(first, material, false);
-        NodeConnector::insertChild(material, createSubModel(pyramid, bins[i]));
+        NodeConnector::insertChild(material, createSubModelNode(pyramid, bins[i]));
     }
 }
 
 void TheSkies::createDecals(Reference<Node>& after)
 {
-    Reference<Program> program = findProgram("deferred/decals");
+    Reference<Program> program = findPartProgram("deferred/decals", OWNER);
     m_decalsNode = new ProgramNode(program, false);
     m_decalsNode->setPassMask(1);
     m_decalsNode->setEnabled(false);
     NodeConnector::insertSibling(after, m_decalsNode, false);
-    Reference<Mesh> pyramid = findMesh("pyramid-1", 9);
+    Reference<Mesh> pyramid = findPartMesh("pyramid-1", 9, OWNER);
     if (!program || !pyramid)
         return;
-    Reference<Node> model = createModel(program, pyramid, 1);
+    Reference<Node> model = createModelNode(program, pyramid, 1);
     NodeConnector::insertChild(m_decalsNode, model);
-    Reference<Node> material = createMaterial(program, {{"decal", "dirt-decal-02"}}, 1);
+    Reference<Node> material = createMaterialNode(program, {{"decal", "dirt-decal-02"}}, 1);
     NodeConnector::insertChild(model, material);
-    NodeConnector::insertChild(material, createSubModel(pyramid, 8, 1));
+    NodeConnector::insertChild(material, createSubModelNode(pyramid, 8, 1));
 }
 
 void TheSkies::createCubes(Reference<Node>& after)
 {
-    Reference<Program> drawProgram = findProgram("cubify/draw");
+    Reference<Program> drawProgram = findPartProgram("cubify/draw", OWNER);
     Reference<Node> cubeProgram(new ProgramNode(drawProgram, drawProgram, false));
     cubeProgram->setPassMask(2);
     NodeConnector::insertSibling(after, cubeProgram, false);
@@ -280,7 +230,7 @@ void TheSkies::createCubes(Reference<Node>& after)
                         Vector3<float>(2.2f, 14.0f, 4.15f));
     m_slopePlane = Vector4<float>(slope.a, slope.b, slope.c, slope.d);
 
-    m_cubifyProgram = findProgram("cubify/geometry");
+    m_cubifyProgram = findPartProgram("cubify/geometry", OWNER);
     if (m_cubifyProgram != nullptr)
     {
         UniformsNodeBuilder uniforms;
@@ -291,7 +241,7 @@ void TheSkies::createCubes(Reference<Node>& after)
     }
     if (!drawProgram)
         return;
-    Reference<Node> material = createMaterial(
+    Reference<Node> material = createMaterialNode(
         drawProgram, {{"diffuse", "cube2-diffuse"}, {"specular", "cube2-specular"}, {"bump", "cube-dot3"}}, 2);
     NodeConnector::insertChild(cubeProgram, material);
     m_cubify = new Cubify();
@@ -322,16 +272,8 @@ Reference<Scene> TheSkies::createScene()
     NodeTreeGuard rootGuard(root);
     root->setPassMask(unsigned(-1));
 
-    loader.loadCameras(root, m_cameras, 45.0f, 0.25f, 512.0f, nullptr);
-    if (m_cameras.empty())
-    {
-        logger->logf("TheSkies::createScene() %s holds no camera", scenePath.c_str());
+    if (!loadPartCameras(*this, loader, root, m_cameras, scenePath, OWNER))
         return Reference<Scene>();
-    }
-    setCamera(m_cameras[0]);
-    m_cameras[0]->update(0.0f);
-    if (Camera* camera = getCamera())
-        setPreviousViewMatrix(camera->getViewMatrix());
 
     Reference<Node> ambient(new AmbientLight(Vector3<float>(1.0f, 1.0f, 1.0f), 0.05f));
     NodeConnector::insertSibling(root, ambient, false);
@@ -343,9 +285,7 @@ Reference<Scene> TheSkies::createScene()
     Reference<Node> daylight = createDirectionalLight(DAYLIGHT_DIRECTION, DAYLIGHT_COLOUR, DAYLIGHT_INTENSITY);
     NodeConnector::insertSibling(ambient, daylight, false);
 
-    ShadowCasterOp shadowCasters(&m_shadowLights, &m_shadowMaps);
-    loader.loadLights(root, true, &shadowCasters, nullptr);
-    if (!shadowCasters.isComplete())
+    if (!loadPartLights(loader, root, m_shadowLights, m_shadowMaps))
         return Reference<Scene>();
 
     Reference<Node> terrainProgram = m_terrain.create(root, "TheSkies::createScene()");
