@@ -1,12 +1,11 @@
 #include "fightermesh.h"
 
 #include "rend/primitivetype.h"
+#include "materialpainting.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 namespace fightermesh
 {
@@ -299,17 +298,6 @@ void addBackUnit(Builder& mesh)
     addPrism(mesh, pod);
 }
 
-bool makeDirectory(const std::string& dir)
-{
-    std::error_code error;
-    std::filesystem::create_directories(dir, error);
-    if (error)
-    {
-        std::fprintf(stderr, "cannot create %s: %s\n", dir.c_str(), error.message().c_str());
-        return false;
-    }
-    return true;
-}
 }
 
 const PartBox& partBox(int layer)
@@ -400,7 +388,7 @@ rmshwriter::MeshSource buildFighterMesh()
 bool writeFighterMesh(const std::string& dataDirectory)
 {
     std::string dir = dataDirectory + "/models";
-    if (!makeDirectory(dir))
+    if (!materialpainting::makeDirectory(dir))
         return false;
     rmsh::MeshData data;
     std::string error;

@@ -4,12 +4,11 @@
 
 #include "math/randomgenerator.h"
 #include "rend/primitivetype.h"
+#include "materialpainting.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 namespace intromeshes
 {
@@ -131,8 +130,9 @@ void addOctahedron(MeshBuilder& mesh, const V3& centre, float radius)
                 mesh.addTriangle(i0, i1, i2);
             }
 }
+}
 
-bool writeMesh(const std::string& directory, const std::string& name, MeshBuilder& mesh)
+bool writeMeshFile(const std::string& directory, const std::string& name, MeshBuilder& mesh)
 {
     rmsh::MeshData data;
     std::string error;
@@ -142,7 +142,6 @@ bool writeMesh(const std::string& directory, const std::string& name, MeshBuilde
         return false;
     }
     return rmshwriter::writeFile(directory + "/" + name + ".rmsh", data);
-}
 }
 
 void MeshBuilder::beginBin()
@@ -433,13 +432,8 @@ MeshBuilder buildCracks()
 bool writeIntroMeshes(const std::string& dataDirectory)
 {
     std::string dir = dataDirectory + "/models";
-    std::error_code error;
-    std::filesystem::create_directories(dir, error);
-    if (error)
-    {
-        std::fprintf(stderr, "cannot create %s: %s\n", dir.c_str(), error.message().c_str());
+    if (!materialpainting::makeDirectory(dir))
         return false;
-    }
     struct Entry
     {
         const char* name;
@@ -452,7 +446,7 @@ bool writeIntroMeshes(const std::string& dataDirectory)
     for (const Entry& entry : entries)
     {
         MeshBuilder mesh = entry.build();
-        if (!writeMesh(dir, entry.name, mesh))
+        if (!writeMeshFile(dir, entry.name, mesh))
             return false;
     }
     return true;

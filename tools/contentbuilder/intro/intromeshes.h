@@ -50,6 +50,10 @@ MeshBuilder buildTextOutlines();
 MeshBuilder buildWalker();
 MeshBuilder buildCracks();
 
+// Writes the mesh as directory/<name>.rmsh; false with a message on stderr
+// when it cannot be built or written.
+bool writeMeshFile(const std::string& directory, const std::string& name, MeshBuilder& mesh);
+
 // Writes every mesh as dataDirectory/models/<name>.rmsh. False on the first
 // mesh that cannot be built or written.
 bool writeIntroMeshes(const std::string& dataDirectory);

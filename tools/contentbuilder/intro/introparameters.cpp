@@ -5,45 +5,21 @@
 #include "parameterfile.h"
 
 #include "math/envelope.h"
-#include "math/envelopekey.h"
+#include "materialpainting.h"
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
 #include <sstream>
-#include <system_error>
 
 namespace introparameters
 {
 namespace
 {
-bool makeDirectory(const std::string& dir)
-{
-    std::error_code error;
-    std::filesystem::create_directories(dir, error);
-    if (error)
-    {
-        std::fprintf(stderr, "cannot create %s: %s\n", dir.c_str(), error.message().c_str());
-        return false;
-    }
-    return true;
-}
-
 // The intro's post-processing chain: ambient occlusion and a warm glow.
 PostProcessingSettings introPostSettings()
 {
-    PostProcessingSettings settings;
-    settings.blit.gammaParams[0] = 1.0f;
-    settings.blit.gammaParams[1] = 2.2f;
     // Ambient occlusion and a warm glow round the lit letters, pipes and sparks.
-    settings.blit.enabled[PPT_GLOW] = true;
-    settings.blit.enabled[PPT_SSAO] = true;
-    settings.blit.passes[PPT_BLUR] = 2;
-    settings.glow.color = Vector4<float>(0.75f, 0.52f, 0.32f, 0.55f);
-    settings.mssao.aoPower = 1.2f;
-    settings.blit.noiseParams[2] = 0.02f;
-    return settings;
+    return glowPostSettings(Vector4<float>(0.75f, 0.52f, 0.32f, 0.55f), 0.02f, 1.2f);
 }
 }
 
@@ -52,30 +28,17 @@ bool writeIntroParameters(const std::string& dataDirectory)
     std::ostringstream stream(std::ios::binary);
     bool ok = true;
 
-    Reference<Envelope> cameras(new Envelope());
-    for (int i = 0; i < introscene::CAMERA_COUNT; ++i)
-        cameras->addKey(EnvelopeKey::createStepped(float(i), introscene::CAMERA_CUT_BEATS[i]));
+    Reference<Envelope> cameras = cameraCutCurve(introscene::CAMERA_CUT_BEATS, introscene::CAMERA_COUNT);
     ok = cameras->writeToStream(stream) && ok;
 
     // Out of black over the first bars, back into it as the riser ends.
-    Reference<Envelope> gamma(new Envelope());
-    gamma->addKey(EnvelopeKey::createLinear(0.0f, 0.0f));
-    gamma->addKey(EnvelopeKey::createLinear(1.0f, 6.0f));
-    gamma->addKey(EnvelopeKey::createLinear(1.0f, 127.0f));
-    gamma->addKey(EnvelopeKey::createLinear(0.0f, 132.0f));
+    Reference<Envelope> gamma = linearCurve({{0.0f, 0.0f}, {6.0f, 1.0f}, {127.0f, 1.0f}, {132.0f, 0.0f}});
     ok = gamma->writeToStream(stream) && ok;
 
     // The cracks spread as the stone letters break through the sand.
-    Reference<Envelope> decalAlpha(new Envelope());
-    decalAlpha->addKey(EnvelopeKey::createLinear(0.0f, 29.0f));
-    decalAlpha->addKey(EnvelopeKey::createLinear(1.0f, 40.0f));
+    Reference<Envelope> decalAlpha = linearCurve({{29.0f, 0.0f}, {40.0f, 1.0f}});
     ok = decalAlpha->writeToStream(stream) && ok;
-    if (!ok)
-    {
-        std::fprintf(stderr, "cannot build intro.dat\n");
-        return false;
-    }
-    return writeParameterFile(dataDirectory + "/intro.dat", introPostSettings(), stream.str());
+    return writePartParameterFile(dataDirectory, "intro.dat", introPostSettings(), ok, stream.str());
 }
 
 std::vector<OutlineShape> buildIntroOutlines()
@@ -115,7 +78,7 @@ std::vector<OutlineShape> buildIntroOutlines()
 bool writeIntroOutlines(const std::string& dataDirectory)
 {
     std::string dir = dataDirectory + "/models";
-    if (!makeDirectory(dir))
+    if (!materialpainting::makeDirectory(dir))
         return false;
     return writeOutlineFile(dir + "/intro-outlines.ol", buildIntroOutlines());
 }

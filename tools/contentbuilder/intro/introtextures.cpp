@@ -2,12 +2,10 @@
 
 #include "introlayout.h"
 #include "paintmath.h"
+#include "materialpainting.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 namespace introtextures
 {
@@ -121,13 +119,8 @@ std::vector<std::string> introTextureNames()
 bool writeIntroTextures(const std::string& dataDirectory)
 {
     std::string dir = dataDirectory + "/textures";
-    std::error_code error;
-    std::filesystem::create_directories(dir, error);
-    if (error)
-    {
-        std::fprintf(stderr, "cannot create %s: %s\n", dir.c_str(), error.message().c_str());
+    if (!materialpainting::makeDirectory(dir))
         return false;
-    }
     bool ok = true;
 
     // Sand with wind ripples: the terrain's "dirt".

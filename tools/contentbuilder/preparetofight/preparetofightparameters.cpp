@@ -5,9 +5,7 @@
 #include "parameterfile.h"
 
 #include "math/envelope.h"
-#include "math/envelopekey.h"
 
-#include <cstdio>
 #include <sstream>
 
 namespace preparetofightparameters
@@ -18,16 +16,7 @@ namespace
 // the touch-down strands and the dust.
 PostProcessingSettings postSettings()
 {
-    PostProcessingSettings settings;
-    settings.blit.gammaParams[0] = 1.0f;
-    settings.blit.gammaParams[1] = 2.2f;
-    settings.blit.enabled[PPT_GLOW] = true;
-    settings.blit.enabled[PPT_SSAO] = true;
-    settings.blit.passes[PPT_BLUR] = 2;
-    settings.glow.color = Vector4<float>(0.8f, 0.55f, 0.32f, 0.6f);
-    settings.mssao.aoPower = 1.2f;
-    settings.blit.noiseParams[2] = 0.02f;
-    return settings;
+    return glowPostSettings(Vector4<float>(0.8f, 0.55f, 0.32f, 0.6f), 0.02f, 1.2f);
 }
 }
 
@@ -37,24 +26,13 @@ bool writePrepareToFightParameters(const std::string& dataDirectory)
     std::ostringstream stream(std::ios::binary);
     bool ok = true;
 
-    Reference<Envelope> cameras(new Envelope());
-    for (int i = 0; i < PTF_CAMERA_COUNT; ++i)
-        cameras->addKey(EnvelopeKey::createStepped(float(PTF_FIRST_CAMERA + i), PTF_CAMERA_CUTS[i]));
+    Reference<Envelope> cameras = cameraCutCurve(PTF_CAMERA_CUTS, PTF_CAMERA_COUNT, PTF_FIRST_CAMERA);
     ok = cameras->writeToStream(stream) && ok;
 
     // Up out of the black the intro ended in; a flash as the blasters fire.
-    Reference<Envelope> gamma(new Envelope());
-    gamma->addKey(EnvelopeKey::createLinear(0.0f, 132.0f));
-    gamma->addKey(EnvelopeKey::createLinear(1.0f, 137.0f));
-    gamma->addKey(EnvelopeKey::createLinear(1.0f, 227.5f));
-    gamma->addKey(EnvelopeKey::createLinear(1.35f, 228.25f));
-    gamma->addKey(EnvelopeKey::createLinear(1.0f, 230.0f));
+    Reference<Envelope> gamma = linearCurve({{132.0f, 0.0f}, {137.0f, 1.0f}, {227.5f, 1.0f}, {228.25f, 1.35f},
+                                             {230.0f, 1.0f}});
     ok = gamma->writeToStream(stream) && ok;
-    if (!ok)
-    {
-        std::fprintf(stderr, "cannot build preparetofight.dat\n");
-        return false;
-    }
-    return writeParameterFile(dataDirectory + "/preparetofight.dat", postSettings(), stream.str());
+    return writePartParameterFile(dataDirectory, "preparetofight.dat", postSettings(), ok, stream.str());
 }
 }

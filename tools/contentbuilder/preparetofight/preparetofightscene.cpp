@@ -6,13 +6,11 @@
 
 #include "lightwavecameras.h"
 #include "math/randomgenerator.h"
+#include "materialpainting.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
 #include <functional>
-#include <system_error>
 #include <vector>
 
 namespace preparetofightscene
@@ -368,13 +366,8 @@ LightwaveScene buildPrepareToFightScene()
 bool writePrepareToFightScene(const std::string& dataDirectory)
 {
     std::string dir = dataDirectory + "/scenes";
-    std::error_code error;
-    std::filesystem::create_directories(dir, error);
-    if (error)
-    {
-        std::fprintf(stderr, "cannot create %s: %s\n", dir.c_str(), error.message().c_str());
+    if (!materialpainting::makeDirectory(dir))
         return false;
-    }
     return writeLightwaveScene(buildPrepareToFightScene(), dir + "/preparetofight.lwz");
 }
 }

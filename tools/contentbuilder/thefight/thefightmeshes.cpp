@@ -3,11 +3,9 @@
 #include "thefightlayout.h"
 
 #include "rmshwriter.h"
+#include "materialpainting.h"
 
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 namespace thefightmeshes
 {
@@ -229,18 +227,6 @@ void addRing(MeshBuilder& mesh, float inner, float outer, float y, int rings, in
         }
     }
 }
-
-bool writeMesh(const std::string& directory, const std::string& name, MeshBuilder& mesh)
-{
-    rmsh::MeshData data;
-    std::string error;
-    if (!rmshwriter::buildMeshData(mesh.source(), data, &error))
-    {
-        std::fprintf(stderr, "mesh %s: %s\n", name.c_str(), error.c_str());
-        return false;
-    }
-    return rmshwriter::writeFile(directory + "/" + name + ".rmsh", data);
-}
 }
 
 MeshBuilder buildSibenik()
@@ -369,15 +355,10 @@ MeshBuilder buildSphere()
 bool writeTheFightMeshes(const std::string& dataDirectory)
 {
     std::string dir = dataDirectory + "/models";
-    std::error_code error;
-    std::filesystem::create_directories(dir, error);
-    if (error)
-    {
-        std::fprintf(stderr, "cannot create %s: %s\n", dir.c_str(), error.message().c_str());
+    if (!materialpainting::makeDirectory(dir))
         return false;
-    }
     MeshBuilder sibenik = buildSibenik();
     MeshBuilder sphere = buildSphere();
-    return writeMesh(dir, "sibenik", sibenik) && writeMesh(dir, "sphere", sphere);
+    return intromeshes::writeMeshFile(dir, "sibenik", sibenik) && intromeshes::writeMeshFile(dir, "sphere", sphere);
 }
 }

@@ -7,9 +7,7 @@
 #include "core/reference.h"
 #include "core/streamhelpers.h"
 #include "math/envelope.h"
-#include "math/envelopekey.h"
 
-#include <cstdio>
 #include <sstream>
 
 namespace thefightparameters
@@ -20,22 +18,7 @@ namespace
 // software renderer its passes cost more than the rest of the frame.
 PostProcessingSettings theFightPostSettings()
 {
-    PostProcessingSettings settings;
-    settings.blit.gammaParams[0] = 1.0f;
-    settings.blit.gammaParams[1] = 2.2f;
-    settings.blit.enabled[PPT_GLOW] = true;
-    settings.blit.passes[PPT_BLUR] = 2;
-    settings.glow.color = Vector4<float>(0.85f, 0.55f, 0.3f, 0.6f);
-    settings.blit.noiseParams[2] = 0.015f;
-    return settings;
-}
-
-Reference<Envelope> linearCurve(std::initializer_list<std::pair<float, float>> keys)
-{
-    Reference<Envelope> curve(new Envelope());
-    for (const std::pair<float, float>& key : keys)
-        curve->addKey(EnvelopeKey::createLinear(key.second, key.first));
-    return curve;
+    return glowPostSettings(Vector4<float>(0.85f, 0.55f, 0.3f, 0.6f), 0.015f);
 }
 }
 
@@ -57,9 +40,7 @@ bool buildTheFightRecords(std::string& records)
     std::ostringstream stream(std::ios::binary);
     bool ok = true;
 
-    Reference<Envelope> cameras(new Envelope());
-    for (int i = 0; i < thefightscene::CAMERA_COUNT; ++i)
-        cameras->addKey(EnvelopeKey::createStepped(float(i), thefightscene::CAMERA_CUT_BEATS[i]));
+    Reference<Envelope> cameras = cameraCutCurve(thefightscene::CAMERA_CUT_BEATS, thefightscene::CAMERA_COUNT);
     ok = cameras->writeToStream(stream) && ok;
 
     // Each fighter glows up as it launches; it takes damage as the other's
@@ -99,11 +80,7 @@ bool buildTheFightRecords(std::string& records)
 bool writeTheFightParameters(const std::string& dataDirectory)
 {
     std::string records;
-    if (!buildTheFightRecords(records))
-    {
-        std::fprintf(stderr, "cannot build thefight.dat\n");
-        return false;
-    }
-    return writeParameterFile(dataDirectory + "/thefight.dat", theFightPostSettings(), records);
+    bool ok = buildTheFightRecords(records);
+    return writePartParameterFile(dataDirectory, "thefight.dat", theFightPostSettings(), ok, records);
 }
 }

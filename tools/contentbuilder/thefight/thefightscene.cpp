@@ -6,11 +6,9 @@
 
 #include "lightwavecameras.h"
 #include "math/randomgenerator.h"
+#include "materialpainting.h"
 
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 namespace thefightscene
 {
@@ -278,13 +276,8 @@ LightwaveScene buildTheFightScene()
 bool writeTheFightScene(const std::string& dataDirectory)
 {
     std::string dir = dataDirectory + "/scenes";
-    std::error_code error;
-    std::filesystem::create_directories(dir, error);
-    if (error)
-    {
-        std::fprintf(stderr, "cannot create %s: %s\n", dir.c_str(), error.message().c_str());
+    if (!materialpainting::makeDirectory(dir))
         return false;
-    }
     return writeLightwaveScene(buildTheFightScene(), dir + "/thefight.lwz");
 }
 }

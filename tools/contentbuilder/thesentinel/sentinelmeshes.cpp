@@ -3,12 +3,10 @@
 #include "sentinellayout.h"
 
 #include "rmshwriter.h"
+#include "materialpainting.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 namespace sentinelmeshes
@@ -480,18 +478,6 @@ void addRing(MeshBuilder& mesh, float x, float width)
         addSmoothTriangle(mesh, p + 1, p + row, p + row + 1);
     }
 }
-
-bool writeMesh(const std::string& directory, const std::string& name, MeshBuilder& mesh)
-{
-    rmsh::MeshData data;
-    std::string error;
-    if (!rmshwriter::buildMeshData(mesh.source(), data, &error))
-    {
-        std::fprintf(stderr, "mesh %s: %s\n", name.c_str(), error.c_str());
-        return false;
-    }
-    return rmshwriter::writeFile(directory + "/" + name + ".rmsh", data);
-}
 }
 
 MeshBuilder buildTunnel()
@@ -572,15 +558,10 @@ MeshBuilder buildSentinel()
 bool writeSentinelMeshes(const std::string& dataDirectory)
 {
     std::string dir = dataDirectory + "/models";
-    std::error_code error;
-    std::filesystem::create_directories(dir, error);
-    if (error)
-    {
-        std::fprintf(stderr, "cannot create %s: %s\n", dir.c_str(), error.message().c_str());
+    if (!materialpainting::makeDirectory(dir))
         return false;
-    }
     MeshBuilder tunnel = buildTunnel();
     MeshBuilder sentinel = buildSentinel();
-    return writeMesh(dir, "tunnel", tunnel) && writeMesh(dir, "sentinel", sentinel);
+    return intromeshes::writeMeshFile(dir, "tunnel", tunnel) && intromeshes::writeMeshFile(dir, "sentinel", sentinel);
 }
 }

@@ -7,33 +7,15 @@
 #include "math/envelope.h"
 #include "math/envelopekey.h"
 
-#include <cstdio>
 #include <sstream>
 
 namespace sentinelparameters
 {
-namespace
-{
-void writeFloats(std::ostream& stream, const float* values, int count)
-{
-    stream.write(reinterpret_cast<const char*>(values), std::streamsize(sizeof(float) * size_t(count)));
-}
-}
-
 PostProcessingSettings sentinelPostSettings()
 {
-    PostProcessingSettings settings;
-    settings.blit.gammaParams[0] = 1.0f;
-    settings.blit.gammaParams[1] = 2.2f;
     // A red bloom round the glowing parts and the lights; ambient occlusion
     // deepens the joints of the stone.
-    settings.blit.enabled[PPT_GLOW] = true;
-    settings.blit.enabled[PPT_SSAO] = true;
-    settings.blit.passes[PPT_BLUR] = 2;
-    settings.glow.color = Vector4<float>(0.9f, 0.45f, 0.35f, 0.6f);
-    settings.mssao.aoPower = 1.4f;
-    settings.blit.noiseParams[2] = 0.03f;
-    return settings;
+    return glowPostSettings(Vector4<float>(0.9f, 0.45f, 0.35f, 0.6f), 0.03f, 1.4f);
 }
 
 bool writeSentinelParameters(const std::string& dataDirectory)
@@ -41,9 +23,7 @@ bool writeSentinelParameters(const std::string& dataDirectory)
     std::ostringstream stream(std::ios::binary);
     bool ok = true;
 
-    Reference<Envelope> cameras(new Envelope());
-    for (int i = 0; i < sentinelscene::CAMERA_COUNT; ++i)
-        cameras->addKey(EnvelopeKey::createStepped(float(i), sentinelscene::CAMERA_CUT_BEATS[i]));
+    Reference<Envelope> cameras = cameraCutCurve(sentinelscene::CAMERA_CUT_BEATS, sentinelscene::CAMERA_COUNT);
     ok = cameras->writeToStream(stream) && ok;
 
     writeFloats(stream, NORMAL_OFFSET, 3);
@@ -54,14 +34,8 @@ bool writeSentinelParameters(const std::string& dataDirectory)
 
     // Out of black as the drone comes in; a dip before the close-up; down
     // again into the next part.
-    Reference<Envelope> gamma(new Envelope());
-    gamma->addKey(EnvelopeKey::createLinear(0.0f, 292.0f));
-    gamma->addKey(EnvelopeKey::createLinear(1.0f, 295.0f));
-    gamma->addKey(EnvelopeKey::createLinear(1.0f, 337.0f));
-    gamma->addKey(EnvelopeKey::createLinear(0.6f, 338.0f));
-    gamma->addKey(EnvelopeKey::createLinear(1.0f, 339.0f));
-    gamma->addKey(EnvelopeKey::createLinear(1.0f, 358.5f));
-    gamma->addKey(EnvelopeKey::createLinear(0.0f, 360.0f));
+    Reference<Envelope> gamma = linearCurve({{292.0f, 0.0f}, {295.0f, 1.0f}, {337.0f, 1.0f}, {338.0f, 0.6f},
+                                             {339.0f, 1.0f}, {358.5f, 1.0f}, {360.0f, 0.0f}});
     ok = gamma->writeToStream(stream) && ok;
 
     // Wide in the tunnel, narrowing on the eyes, wide again as it passes.
@@ -73,11 +47,6 @@ bool writeSentinelParameters(const std::string& dataDirectory)
     fieldOfView->addKey(EnvelopeKey::createTCB(62.0f, 352.0f, 0.0f, 0.0f, 0.0f));
     fieldOfView->addKey(EnvelopeKey::createTCB(66.0f, 360.0f, 0.0f, 0.0f, 0.0f));
     ok = fieldOfView->writeToStream(stream) && ok;
-    if (!ok)
-    {
-        std::fprintf(stderr, "cannot build thesentinel.dat\n");
-        return false;
-    }
-    return writeParameterFile(dataDirectory + "/thesentinel.dat", sentinelPostSettings(), stream.str());
+    return writePartParameterFile(dataDirectory, "thesentinel.dat", sentinelPostSettings(), ok, stream.str());
 }
 }

@@ -4,11 +4,10 @@
 
 #include "lightwavecameras.h"
 #include "math/randomgenerator.h"
+#include "materialpainting.h"
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 namespace sentinelscene
 {
@@ -189,13 +188,8 @@ LightwaveScene buildSentinelScene()
 bool writeSentinelScene(const std::string& dataDirectory)
 {
     std::string dir = dataDirectory + "/scenes";
-    std::error_code error;
-    std::filesystem::create_directories(dir, error);
-    if (error)
-    {
-        std::fprintf(stderr, "cannot create %s: %s\n", dir.c_str(), error.message().c_str());
+    if (!materialpainting::makeDirectory(dir))
         return false;
-    }
     return writeLightwaveScene(buildSentinelScene(), dir + "/thesentinel.lwz");
 }
 }
