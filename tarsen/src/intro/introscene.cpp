@@ -215,22 +215,8 @@ bool Intro::createLitGeometry(LightwaveSceneLoader& loader, Reference<Node>& amb
 
 void Intro::createDecals(Reference<Node>& after)
 {
+    m_decalsNode = createPyramidDecals(after, OWNER);
     VertexArrayObjectBuilder vaos;
-    Reference<Program> decals = findPartProgram("deferred/decals", OWNER);
-    Reference<Mesh> pyramids = findPartMesh("pyramid-1", 1, OWNER);
-    m_decalsNode = new ProgramNode(decals, false);
-    m_decalsNode->setEnabled(false);
-    m_decalsNode->setPassMask(1);
-    NodeConnector::insertSibling(after, m_decalsNode, false);
-    if (decals != nullptr && pyramids != nullptr && pyramids->getIndexBinCount() > 8)
-    {
-        vaos.setProgram(decals);
-        Reference<Node> model = createModelNode(vaos, pyramids, 1);
-        NodeConnector::insertChild(m_decalsNode, model);
-        Reference<Node> material = createMaterialNode(decals, {{"decal", "dirt-decal-02"}}, 1);
-        NodeConnector::insertChild(model, material);
-        NodeConnector::insertChild(material, createSubModelNode(pyramids, 8, 1));
-    }
 
     Reference<Program> cracks = findPartProgram("terrain/decal", OWNER);
     Reference<Mesh> cracksMesh = findPartMesh("cracks", 1, OWNER);
@@ -284,7 +270,7 @@ Reference<Scene> Intro::createScene()
     if (!loadPartLights(loader, root, m_shadowLights, m_shadowMaps))
         return Reference<Scene>();
 
-    Reference<Node> terrainProgram = m_terrain.create(root, "Intro::createScene()");
+    Reference<Node> terrainProgram = m_terrain.create(root, OWNER);
 
     // The cube clouds; the part sets "time" and "aeroplane" every frame.
     m_cubedProgram = findPartProgram("terrain/cubed", OWNER);

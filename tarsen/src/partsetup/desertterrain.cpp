@@ -1,4 +1,5 @@
 #include "partsetup/desertterrain.h"
+#include "partsetup/scenenodes.h"
 
 #include "core/logger.h"
 #include "rend/mesh.h"
@@ -85,4 +86,22 @@ Reference<Node> DesertTerrain::create(Reference<Node>& root, const char* owner)
     subModel->setPassMask(0);
     NodeConnector::insertChild(model, subModel);
     return terrainProgram;
+}
+
+Reference<Node> createPyramidDecals(Reference<Node>& after, const char* owner)
+{
+    Reference<Program> program = findPartProgram("deferred/decals", owner);
+    Reference<Node> decals(new ProgramNode(program, false));
+    decals->setPassMask(1);
+    decals->setEnabled(false);
+    NodeConnector::insertSibling(after, decals, false);
+    Reference<Mesh> pyramids = findPartMesh("pyramid-1", 9, owner);
+    if (!program || !pyramids)
+        return decals;
+    Reference<Node> model = createModelNode(program, pyramids, 1);
+    NodeConnector::insertChild(decals, model);
+    Reference<Node> material = createMaterialNode(program, {{"decal", "dirt-decal-02"}}, 1);
+    NodeConnector::insertChild(model, material);
+    NodeConnector::insertChild(material, createSubModelNode(pyramids, 8, 1));
+    return decals;
 }

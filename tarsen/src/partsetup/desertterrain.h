@@ -35,3 +35,10 @@ private:
     Vector2<float> m_detailParams;
     Vector2<float> m_roadParams;
 };
+
+// The dirt at the foot of the pyramids: bin 8 of "pyramid-1" drawn by
+// "deferred/decals" with "dirt-decal-02". The program node is inserted after
+// after, disabled (the part enables it for its decal pass, node mask 1), and
+// returned; a missing program or mesh is logged under owner and leaves it
+// empty.
+Reference<Node> createPyramidDecals(Reference<Node>& after, const char* owner);

@@ -120,7 +120,7 @@ Reference<Scene> PrepareToFight::createScene()
         return Reference<Scene>();
 
     // Terrain.
-    Reference<Node> terrainProgram = m_terrain.create(root, "PrepareToFight::createScene()");
+    Reference<Node> terrainProgram = m_terrain.create(root, OWNER);
 
     // Lit models: pyramids, the fighter, its tentacles and the touch-down strands.
     Reference<Program> lit = findPartProgram("deferred/geometry_dot3", OWNER);
@@ -240,20 +240,7 @@ Reference<Scene> PrepareToFight::createScene()
     }
 
     // Decals, drawn only inside the G-buffer's decal pass.
-    Reference<Program> decals = findPartProgram("deferred/decals", OWNER);
-    m_decalsNode = new ProgramNode(decals, false);
-    m_decalsNode->setPassMask(1);
-    m_decalsNode->setEnabled(false);
-    NodeConnector::insertSibling(shrubsProgram, m_decalsNode, false);
-    if (decals != nullptr && pyramids != nullptr)
-    {
-        vaos.setProgram(decals);
-        Reference<Node> model = createModelNode(vaos, pyramids, 1);
-        NodeConnector::insertChild(m_decalsNode, model);
-        Reference<Node> material = createMaterialNode(decals, {{"decal", "dirt-decal-02"}}, 1);
-        NodeConnector::insertChild(model, material);
-        NodeConnector::insertChild(material, createSubModelNode(pyramids, 8, 1));
-    }
+    m_decalsNode = createPyramidDecals(shrubsProgram, OWNER);
 
     if (!setupDustParticles() || !setupBlasters())
         return Reference<Scene>();

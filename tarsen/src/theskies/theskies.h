@@ -139,7 +139,6 @@ private:
     bool createSurfaces(LightwaveSceneLoader& loader, Reference<Node>& surfaceProgram);
     Reference<Node> createTubeModel(const Reference<Program>& program, const Reference<Mesh>& mesh);
     void createVegetation(Reference<Node>& after, Reference<Node>& vegetationProgram);
-    void createDecals(Reference<Node>& after);
     void createCubes(Reference<Node>& after);
 
     Reference<SkyDome> m_skyDome;

@@ -200,23 +200,6 @@ void TheSkies::createVegetation(Reference<Node>& after, Reference<Node>& vegetat
     }
 }
 
-void TheSkies::createDecals(Reference<Node>& after)
-{
-    Reference<Program> program = findPartProgram("deferred/decals", OWNER);
-    m_decalsNode = new ProgramNode(program, false);
-    m_decalsNode->setPassMask(1);
-    m_decalsNode->setEnabled(false);
-    NodeConnector::insertSibling(after, m_decalsNode, false);
-    Reference<Mesh> pyramid = findPartMesh("pyramid-1", 9, OWNER);
-    if (!program || !pyramid)
-        return;
-    Reference<Node> model = createModelNode(program, pyramid, 1);
-    NodeConnector::insertChild(m_decalsNode, model);
-    Reference<Node> material = createMaterialNode(program, {{"decal", "dirt-decal-02"}}, 1);
-    NodeConnector::insertChild(model, material);
-    NodeConnector::insertChild(material, createSubModelNode(pyramid, 8, 1));
-}
-
 void TheSkies::createCubes(Reference<Node>& after)
 {
     Reference<Program> drawProgram = findPartProgram("cubify/draw", OWNER);
@@ -288,7 +271,7 @@ Reference<Scene> TheSkies::createScene()
     if (!loadPartLights(loader, root, m_shadowLights, m_shadowMaps))
         return Reference<Scene>();
 
-    Reference<Node> terrainProgram = m_terrain.create(root, "TheSkies::createScene()");
+    Reference<Node> terrainProgram = m_terrain.create(root, OWNER);
 
     Reference<Node> surfaceProgram(new ProgramNode(ProgramRegistry::get("deferred/geometry_dot3"), false));
     NodeConnector::insertSibling(terrainProgram, surfaceProgram, false);
@@ -297,7 +280,7 @@ Reference<Scene> TheSkies::createScene()
 
     Reference<Node> vegetationProgram;
     createVegetation(surfaceProgram, vegetationProgram);
-    createDecals(vegetationProgram);
+    m_decalsNode = createPyramidDecals(vegetationProgram, OWNER);
     createCubes(m_decalsNode);
 
     setupDustParticles();
