@@ -118,8 +118,7 @@ void Intro::onUpdate(float time, float delta)
         m_pipeExtrude->mapVBO();
         setupWorkItem(2, time, delta);
     }
-    if (!m_cameras.empty() && m_cameraEnvelope != nullptr)
-        setCamera(m_cameras[selectCamera(m_cameraEnvelope->evaluate(time), int(m_cameras.size()))]);
+    followCameraCurve(*this, m_cameras, m_cameraEnvelope, time);
 }
 
 void Intro::onDraw(Reference<Device>& device, float time, float delta)

@@ -102,8 +102,7 @@ void PrepareToFight::onUpdate(float time, float delta)
         queueWorkChain(touchDown.workItem, time, delta);
         ++m_queuedTouchDowns;
     }
-    if (!m_cameras.empty() && m_cameraEnvelope != nullptr)
-        setCamera(m_cameras[selectCamera(m_cameraEnvelope->evaluate(time), int(m_cameras.size()))]);
+    followCameraCurve(*this, m_cameras, m_cameraEnvelope, time);
 }
 
 void PrepareToFight::onDraw(Reference<Device>& device, float time, float delta)

@@ -125,8 +125,7 @@ void TheFight::onUpdate(float time, float delta)
         queueWorkChain(m_workItems[1], time, delta);
     }
 
-    if (!m_cameras.empty() && m_cameraEnvelope != nullptr)
-        setCamera(m_cameras[selectCamera(m_cameraEnvelope->evaluate(time), int(m_cameras.size()))]);
+    followCameraCurve(*this, m_cameras, m_cameraEnvelope, time);
 
     m_fighter1Glow = firstFighterGlow(m_fighter1GlowEnvelope != nullptr ? m_fighter1GlowEnvelope->evaluate(time) : 0.0f,
                                       time);

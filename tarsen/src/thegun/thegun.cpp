@@ -12,6 +12,7 @@
 
 #include "core/assert.h"
 #include "core/logger.h"
+#include "core/streamhelpers.h"
 #include "math/envelope.h"
 #include "math/mathutil.h"
 #include "rend/framebuffer.h"
@@ -24,24 +25,6 @@
 #include "scenegraph/scene.h"
 
 #include <cmath>
-
-namespace
-{
-// The raw values of the parameter file, in file order.
-template <typename T>
-bool readRaw(std::istream& stream, T* values, size_t count)
-{
-    stream.read(reinterpret_cast<char*>(values), std::streamsize(sizeof(T) * count));
-    return bool(stream);
-}
-
-template <typename T>
-bool writeRaw(std::ostream& stream, const T* values, size_t count)
-{
-    stream.write(reinterpret_cast<const char*>(values), std::streamsize(sizeof(T) * count));
-    return bool(stream);
-}
-}
 
 TheGun::TheGun() : m_normalOffset(0.0f, 0.0f, 0.0f), m_params(0.0f, 0.0f, 0.0f, 0.0f), m_currentTime(0.0f)
 {
@@ -67,10 +50,10 @@ bool TheGun::readFromStream(std::istream& stream)
         return false;
     // The raw values are not checked on their own: a file cut short among
     // them fails at the gamma curve that follows.
-    readRaw(stream, &m_normalOffset.x, 3);
-    readRaw(stream, &m_params.x, 4);
-    readRaw(stream, &m_reserved[0], 1);
-    readRaw(stream, &m_reserved[1], 1);
+    readRaw(stream, m_normalOffset);
+    readRaw(stream, m_params);
+    readRaw(stream, m_reserved[0]);
+    readRaw(stream, m_reserved[1]);
     m_gammaEnvelope = new Envelope();
     return m_gammaEnvelope->readFromStream(stream);
 }
@@ -81,8 +64,8 @@ bool TheGun::writeToStream(std::ostream& stream)
         return false;
     if (!m_cameraEnvelope || !m_cameraEnvelope->writeToStream(stream))
         return false;
-    if (!writeRaw(stream, &m_normalOffset.x, 3) || !writeRaw(stream, &m_params.x, 4) ||
-        !writeRaw(stream, &m_reserved[0], 1) || !writeRaw(stream, &m_reserved[1], 1))
+    if (!writeRaw(stream, m_normalOffset) || !writeRaw(stream, m_params) || !writeRaw(stream, m_reserved[0]) ||
+        !writeRaw(stream, m_reserved[1]))
         return false;
     return m_gammaEnvelope != nullptr && m_gammaEnvelope->writeToStream(stream);
 }
@@ -105,8 +88,7 @@ void TheGun::onUpdate(float time, float delta)
     for (const Reference<WorkItem>& head : m_workItems)
         if (head != nullptr)
             queueWorkChain(head, time, delta);
-    if (!m_cameras.empty() && m_cameraEnvelope != nullptr)
-        setCamera(m_cameras[selectCamera(m_cameraEnvelope->evaluate(time), int(m_cameras.size()))]);
+    followCameraCurve(*this, m_cameras, m_cameraEnvelope, time);
 }
 
 void TheGun::onDraw(Reference<Device>& device, float time, float delta)

@@ -113,8 +113,7 @@ void TheSentinel::onUpdate(float time, float delta)
         if (head != nullptr)
             queueWorkChain(head, time, delta);
 
-    if (!m_cameras.empty() && m_cameraEnvelope != nullptr)
-        setCamera(m_cameras[selectCamera(m_cameraEnvelope->evaluate(time), int(m_cameras.size()))]);
+    followCameraCurve(*this, m_cameras, m_cameraEnvelope, time);
     if (Camera* camera = getCamera())
     {
         float wanted = computeFieldOfView(time);

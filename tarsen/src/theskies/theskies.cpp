@@ -113,8 +113,7 @@ void TheSkies::onUpdate(float time, float delta)
         m_pipeExtrude->mapVBO();
     setupWorkItem(0, time, delta);
     setupWorkItem(1, time, delta);
-    if (!m_cameras.empty() && m_cameraEnvelope != nullptr)
-        setCamera(m_cameras[selectCamera(m_cameraEnvelope->evaluate(time), int(m_cameras.size()))]);
+    followCameraCurve(*this, m_cameras, m_cameraEnvelope, time);
 }
 
 void TheSkies::onDraw(Reference<Device>& device, float time, float delta)
