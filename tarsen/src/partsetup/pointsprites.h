@@ -33,6 +33,8 @@ public:
     void draw(Reference<Device>& device, const Matrix4<float>& viewMatrix, const float* viewport,
               const float* projCoeffs, float time) const;
 
+    const Reference<Program>& getProgram() const { return m_program; }
+
 private:
     Reference<ParticleSystem> m_particles;
     Reference<Program> m_program;

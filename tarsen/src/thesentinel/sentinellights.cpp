@@ -144,17 +144,10 @@ bool SentinelLights::setupMeshLights(Reference<Node>& parent, LightwaveSceneLoad
 
 bool SentinelLights::setupParticleLights(int count, ParticleLayout layout)
 {
-    Logger* log = Logger::getInstance();
-    Reference<Program> program = ProgramRegistry::get("sentinel/particle");
-    if (!program)
-    {
-        log->log("SentinelLights::setupParticleLights() unable to find program: sentinel/particle");
-        return false;
-    }
     Reference<ParticleSystem> particles(new ParticleSystem());
     if (!particles->setCount(count))
     {
-        log->logf("SentinelLights::setupParticleLights() cannot hold %d particles", count);
+        Logger::getInstance()->logf("SentinelLights::setupParticleLights() cannot hold %d particles", count);
         return false;
     }
     RandomGenerator rng(LIGHT_SEED);
@@ -175,17 +168,9 @@ bool SentinelLights::setupParticleLights(int count, ParticleLayout layout)
     }
     particles->updateVBO();
 
+    if (!m_particleSprites.create("sentinel/particle", particles, "SentinelLights::setupParticleLights()"))
+        return false;
     m_particleLights = particles;
-    m_particleLightProgram = program;
-    VertexArrayObjectBuilder vaos;
-    vaos.setProgram(m_particleLightProgram);
-    m_particleLightVertexArray = vaos.buildVertexArrayObject(m_particleLights->getVertexBuffer());
-    SamplerSetBuilder samplers;
-    samplers.setProgram(m_particleLightProgram);
-    samplers.mapSampler("particle", "pointlight");
-    samplers.mapSampler("normal_depth", "normal_depth");
-    samplers.mapSampler("diffuse_specular", "diffuse_specular");
-    m_particleLightSamplers = samplers.getSamplerSet();
     return true;
 }
 
@@ -238,23 +223,6 @@ void SentinelLights::drawMeshLights(Reference<Device>& device, const Matrix4<flo
     device->setVertexArrayObject(Reference<VertexArrayObject>());
 }
 
-void SentinelLights::drawParticleLights(Reference<Device>& device, const Matrix4<float>& viewMatrix, float time,
-                                        const Vector2<float>& invViewport, const float projCoeffs[5])
-{
-    if (m_particleLightProgram == nullptr || m_particleLightVertexArray == nullptr || m_particleLights == nullptr)
-        return;
-    device->setProgram(m_particleLightProgram);
-    m_particleLightProgram->setUniform2f("viewport", invViewport.x, invViewport.y);
-    m_particleLightProgram->setUniform1fv("projCoeffs", 5, projCoeffs);
-    m_particleLightProgram->setUniform1f("time", time);
-    device->setVertexArrayObject(m_particleLightVertexArray);
-    if (m_particleLightSamplers != nullptr)
-        device->setSamplerSet(m_particleLightSamplers);
-    loadModelViewMatrices(device, viewMatrix, m_particleLightProgram->getStandardUniformMask());
-    device->drawArrays(PT_POINTS, 0, m_particleLights->getCount());
-    device->setVertexArrayObject(Reference<VertexArrayObject>());
-}
-
 void SentinelLights::drawForward(Reference<Device>& device, const Matrix4<float>& viewMatrix, float time,
                                  const Vector2<float>& invViewport, const float projCoeffs[5])
 {
@@ -263,5 +231,5 @@ void SentinelLights::drawForward(Reference<Device>& device, const Matrix4<float>
     setDefaultRasterizerState(rasterizer);
     rasterizer.cullEnabled = false;
     device->setRasterizerState(rasterizer);
-    drawParticleLights(device, viewMatrix, time, invViewport, projCoeffs);
+    m_particleSprites.draw(device, viewMatrix, &invViewport.x, projCoeffs, time);
 }

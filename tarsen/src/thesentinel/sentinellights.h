@@ -1,5 +1,7 @@
 #pragma once
 
+#include "partsetup/pointsprites.h"
+
 #include "thesentinel/oscillator.h"
 
 #include "lightwavesceneloader.h"
@@ -130,14 +132,12 @@ public:
     const std::vector<Reference<Node>>& getLights() const { return m_lights; }
     Reference<ParticleSystem>& getParticleLights() { return m_particleLights; }
     const Reference<Program>& getMeshLightProgram() const { return m_meshLightProgram; }
-    const Reference<Program>& getParticleLightProgram() const { return m_particleLightProgram; }
+    const Reference<Program>& getParticleLightProgram() const { return m_particleSprites.getProgram(); }
     const std::vector<float>& getLastFlicker() const { return m_flicker; }
 
 private:
     void drawMeshLights(Reference<Device>& device, const Matrix4<float>& viewMatrix, float time,
                         const Vector2<float>& invViewport, const float projCoeffs[5]);
-    void drawParticleLights(Reference<Device>& device, const Matrix4<float>& viewMatrix, float time,
-                            const Vector2<float>& invViewport, const float projCoeffs[5]);
 
     std::vector<Reference<Drawable>> m_meshLights;
     std::vector<Reference<Node>> m_lights;
@@ -145,9 +145,7 @@ private:
     Reference<VertexArrayObject> m_meshLightVertexArray;
     Reference<SamplerSet> m_meshLightSamplers;
     Reference<ParticleSystem> m_particleLights;
-    Reference<Program> m_particleLightProgram;
-    Reference<VertexArrayObject> m_particleLightVertexArray;
-    Reference<SamplerSet> m_particleLightSamplers;
+    PointSprites m_particleSprites;
     Vector3<float> m_normalOffset;
     Vector4<float> m_params;
     std::vector<float> m_flicker;
