@@ -76,20 +76,40 @@ run_one() {
   local extra=()
   [ -d "$SEEDS/$target" ] && extra+=("$SEEDS/$target")
   [ -d "$ROOT/tests/data/fuzz/$target" ] && extra+=("$ROOT/tests/data/fuzz/$target")
+  # Runs per process; 0: one process for the whole time.
+  local chunk=0
   case $target in
     png) extra+=("$ROOT/tests/data/pngsuite") ;;
     jpeg) extra+=("$ROOT/tests/data/jpeg") ;;
+    # The system's Vorbis decoder leaks a little on some broken streams (the
+    # leak is suppressed, it is not ours); in one process it adds up to the
+    # memory limit after about a million runs. Fresh processes that go on
+    # from the grown corpus keep it small.
+    song) chunk=400000 ;;
   esac
   # Each process in its own folder: the readers' scratch files and any
   # log.txt stay apart.
   local work=$BUILD/fuzz-work/$target
   mkdir -p "$work"
-  (cd "$work" && "$FUZZ_BIN/fuzz_$target" "$corpus" "${extra[@]}" \
-    -max_total_time="$SECONDS_PER_TARGET" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 \
-    -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" > "$LOGS/$target.log" 2>&1)
-  local status=$?
+  local started=$SECONDS
+  local left=$SECONDS_PER_TARGET
+  local status=0
+  local runs=()
+  [ "$chunk" -gt 0 ] && runs=(-runs="$chunk")
+  : > "$LOGS/$target.log"
+  while [ "$left" -gt 0 ]; do
+    (cd "$work" && "$FUZZ_BIN/fuzz_$target" "$corpus" "${extra[@]}" "${runs[@]}" \
+      -max_total_time="$left" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 \
+      -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" >> "$LOGS/$target.log" 2>&1)
+    status=$?
+    [ "$status" -ne 0 ] || [ "$chunk" -eq 0 ] && break
+    left=$((SECONDS_PER_TARGET - (SECONDS - started)))
+  done
   local last
   last=$(grep -E '^#[0-9]+' "$LOGS/$target.log" | tail -1 || true)
+  local total
+  total=$(awk '/^stat::number_of_executed_units/ { n += $2 } END { print n + 0 }' "$LOGS/$target.log")
+  last="runs $total; last: $last"
   local found
   found=$(find "$findings" -type f | wc -l)
   printf '%-12s status %-3s findings %-3s %s\n' "$target" "$status" "$found" "$last"
