@@ -25,7 +25,8 @@ TEST(StartupTimesTest, TheSummaryNamesEachStepInOrderAndTheirSumIsTheTotal)
     EXPECT_GE(first, 0.03);
     EXPECT_GE(third, 0.02);
     EXPECT_NEAR(total, first + second + third, 0.02);
-    EXPECT_GE(times.getSeconds(), total);
+    // The summary rounds to hundredths.
+    EXPECT_GE(times.getSeconds() + 0.005, total);
 
     // A new start forgets the steps.
     times.start();

@@ -537,12 +537,12 @@ bool ContentReader::readTextures(TiXmlElement* demo)
             {
                 const char* premult = element->Attribute("premult");
                 pngLoader.setPremultiply(premult != nullptr && std::strcmp(premult, "yes") == 0);
-                texture = pngLoader.load(path);
+                texture = pngLoader.loadMipmapped(path);
                 pngLoader.setPremultiply(false);
             }
             else if (jpegLoader.canLoad(path))
             {
-                texture = jpegLoader.load(path);
+                texture = jpegLoader.loadMipmapped(path);
             }
             else
             {
@@ -595,8 +595,7 @@ bool ContentReader::readTextures(TiXmlElement* demo)
             CheckGLError(__FILE__, "DemoApplication::loadContentFromXML", __LINE__, nullptr);
         }
         texture->unbind();
-        if (type == TEXTURE_2D)
-            static_cast<Texture2D*>(texture.get())->generateMipMaps();
+        // Images come with their mipmap levels from the loaders.
     }
     return true;
 }
