@@ -5,6 +5,10 @@
 #include "sound/sounderror.h"
 
 #include "soundfixtures.h"
+#include "testsupport.h"
+
+#include <cmath>
+#include <sndfile.h>
 
 #include <fstream>
 #include <thread>
@@ -130,4 +134,47 @@ TEST_F(SongDecodeTest, SeveralDecodingsRunAlongsideTheCallerAndOneNeverWaitedFor
             EXPECT_EQ(SE_OK, getSoundErrorCode());
         }
     }
+}
+
+TEST_F(SongDecodeTest, ALongFileDecodedInPartsIsTheFileDecodedFromStartToEnd)
+{
+    // Eight seconds: long enough for four parts.
+    const uint64_t frames = 8 * 44100;
+    ASSERT_TRUE(soundtest::writeWav(path("long.wav"), 2, 44100, frames, soundtest::counterSample));
+    auto tone = [](uint64_t frame, int channel) {
+        return static_cast<int16_t>(8000.0 * std::sin(0.01 * static_cast<double>(frame) * (channel + 1)));
+    };
+    ASSERT_TRUE(soundtest::writeSound(path("long.ogg"), SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, 44100, frames, tone));
+    ASSERT_TRUE(soundtest::writeSound(path("mono.ogg"), SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, 22050, frames, tone));
+    std::string wav = testsupport::readFile(path("long.wav"));
+    std::string ogg = testsupport::readFile(path("long.ogg"));
+    // A WAV cut short of what its header says; an Ogg file with damage in its middle.
+    writeBytes(path("cut.wav"), wav.substr(0, wav.size() * 2 / 3));
+    std::string damaged = ogg;
+    for (size_t i = damaged.size() / 2; i < damaged.size() / 2 + 64; ++i)
+        damaged[i] = static_cast<char>(~damaged[i]);
+    writeBytes(path("damaged.ogg"), damaged);
+    writeBytes(path("cut.ogg"), ogg.substr(0, ogg.size() / 2));
+
+    for (const char* file : {"long.wav", "long.ogg", "mono.ogg", "cut.wav", "damaged.ogg", "cut.ogg", "missing.ogg"})
+    {
+        std::shared_ptr<PcmData> whole = decodeSoundFile(path(file));
+        int wholeError = getSoundErrorCode();
+        for (int parts : {2, 3, 4})
+        {
+            SongDecode decode(path(file), parts);
+            decode.begin();
+            setSoundErrorCode(SE_ILLPARAM);
+            std::shared_ptr<PcmData> pcm = decode.wait();
+            EXPECT_EQ(wholeError, getSoundErrorCode()) << file << " in " << parts;
+            ASSERT_EQ(whole == nullptr, pcm == nullptr) << file << " in " << parts;
+            if (!pcm)
+                continue;
+            EXPECT_EQ(whole->channels, pcm->channels) << file;
+            EXPECT_EQ(whole->rate, pcm->rate) << file;
+            EXPECT_EQ(whole->frames, pcm->frames) << file << " in " << parts;
+            EXPECT_TRUE(whole->samples == pcm->samples) << file << " in " << parts;
+        }
+    }
+    EXPECT_EQ(frames, decodeSoundFile(path("long.ogg"))->frames);
 }
