@@ -212,7 +212,7 @@ bool ContentReader::readDocument(const std::string& file)
     // that loaded or not.
     StartupTimes times;
     bool ok = readSong(demo);
-    times.mark("song");
+    times.mark("song started");
     ok = ok && readFramebuffers(demo);
     times.mark("render targets");
     ok = ok && readShaders(demo);
