@@ -662,3 +662,51 @@ TEST_F(ContentReaderTest, TheDataSetLoads)
     EXPECT_TRUE(FramebufferRegistry::get("light_accumulation") != nullptr);
     EXPECT_EQ(0, testsupport::drainGLErrors());
 }
+
+TEST_F(ContentReaderTest, ABrokenSongFailsTheListAfterTheRestHasLoadedAndAloneWithAnotherFault)
+{
+    writeText("data/broken.ogg", "OggS but not really a sound file, only some text that goes on for a while");
+    struct Case
+    {
+        const char* what;
+        const char* song;
+        bool restValid;
+        // The reader's messages in order, without the sound layer's entry.
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"missing song", "gone.ogg", true, {"Unable to load song data/gone.ogg"}},
+        {"broken song", "broken.ogg", true, {"Unable to load song data/broken.ogg"}},
+        {"broken song and a missing mesh",
+         "broken.ogg",
+         false,
+         {"Unable to load mesh missing.rmsh", "Unable to load song data/broken.ogg"}},
+        {"good song and a missing mesh", "song.ogg", false, {"Unable to load mesh missing.rmsh"}},
+    };
+    for (const Case& c : cases)
+    {
+        terminateRegistries();
+        initiateRegistries();
+        std::string mesh = c.restValid ? "triangle.rmsh" : "missing.rmsh";
+        std::string list = demo(std::string("<song file=\"") + c.song + "\" bpm=\"140\"/>",
+                                framebuffers("<texture name=\"t\" width=\"8\" height=\"8\" format=\"rgba_8888\"/>"),
+                                shaders("<program name=\"flat\" vert=\"yes\" frag=\"yes\"/>"),
+                                textures("<image name=\"wall\" file=\"wall.png\"/>"),
+                                models("<mesh name=\"m\" file=\"" + mesh + "\"/>"));
+        EXPECT_FALSE(read(list)) << c.what;
+        // What comes before the song's failure in the list was read while it decoded.
+        EXPECT_TRUE(TextureRegistry::get("t") != nullptr) << c.what;
+        EXPECT_TRUE(ProgramRegistry::get("flat") != nullptr) << c.what;
+        EXPECT_TRUE(TextureRegistry::get("wall") != nullptr) << c.what;
+        EXPECT_EQ(c.restValid, MeshRegistry::get("m") != nullptr) << c.what;
+        std::vector<std::string> messages;
+        for (const std::string& line : readerLines())
+            if (line.find("Unable to") == 0)
+                messages.push_back(line);
+        EXPECT_EQ(c.messages, messages) << c.what << "\n" << logText();
+        // The sound layer's own entry names what went wrong, inside the section.
+        bool songFails = std::string(c.song) != "song.ogg";
+        EXPECT_EQ(songFails, logText().find("SoundDevice::loadSong") != std::string::npos) << c.what;
+        EXPECT_EQ(songFails, m_song == nullptr) << c.what;
+        EXPECT_EQ(0, testsupport::drainGLErrors());
+    }
+}

@@ -170,12 +170,15 @@ TEST_F(DemoApplicationTest, StartsUpInOrderRunsTheTimelineAndTakesEverythingDown
     ASSERT_TRUE(run(setup)) << m_log;
     std::vector<std::string> lines = outline();
     std::vector<std::string> expected = {"[initiate]", "\t[content]", "\t[content]", "\t[unused]", "\t[unused]",
-                                         "[initiate]", "Part Journal started at beat",
-                                         "Post QUIT message", "[terminate]", "[terminate]"};
-    // The beat of the part's first frame depends on the machine's speed.
+                                         "\tStarted up in", "[initiate]", "Part Journal started at beat",
+                                         "First frame shown", "Post QUIT message", "[terminate]", "[terminate]"};
+    // The beat of the part's first frame and the times depend on the machine's speed.
     for (std::string& line : lines)
-        if (line.find("Part Journal started at beat ") == 0)
-            line = "Part Journal started at beat";
+    {
+        for (const char* prefix : {"Part Journal started at beat", "\tStarted up in", "First frame shown"})
+            if (line.find(std::string(prefix) + " ") == 0)
+                line = prefix;
+    }
     lines.erase(std::remove_if(lines.begin(), lines.end(),
                                [](const std::string& l) {
                                    return l.find("AMD driver test") != std::string::npos ||

@@ -33,7 +33,7 @@ const int FADE_FRAME_MILLISECONDS = 25;
 
 DemoApplication::DemoApplication()
     : m_songStart(0.0f), m_songStop(0.0f), m_looping(false), m_width(0), m_height(0), m_anisotropy(0.0f),
-      m_maxAnisotropy(0.0f)
+      m_maxAnisotropy(0.0f), m_firstFrameShown(false)
 {
 }
 
@@ -54,7 +54,11 @@ bool DemoApplication::onInitiate()
 {
     Logger* logger = Logger::getInstance();
     logger->beginSection("initiate");
+    m_startupTimes.start();
+    m_firstFrameShown = false;
     bool ok = startUp();
+    if (ok)
+        logger->log(m_startupTimes.describe("Started up in"));
     logger->endSection("initiate");
     return ok;
 }
@@ -77,26 +81,35 @@ bool DemoApplication::startUp()
     if (m_anisotropy > m_maxAnisotropy)
         m_anisotropy = m_maxAnisotropy;
 
+    m_startupTimes.mark("loading screen");
+
     fadeLoadingScreen(true);
+    m_startupTimes.mark("fade-in");
 
     m_soundDevice = new SoundDevice();
     if (!m_soundDevice->initiate(getWindowHandle()))
         return false;
+    m_startupTimes.mark("sound");
 
     TextureRegistry::initiate();
     FramebufferRegistry::initiate();
     ProgramRegistry::initiate();
     MeshRegistry::initiate();
     GradientNoise::initiate();
+    m_startupTimes.mark("registries");
 
     if (!loadContentFromXML("data/demo.xml"))
         return false;
+    m_startupTimes.mark("content");
     if (!onContentLoaded())
         return false;
+    m_startupTimes.mark("content loaded");
     if (!createParts())
         return false;
+    m_startupTimes.mark("parts");
     if (!PartManager::initiate())
         return false;
+    m_startupTimes.mark("parts' initiate");
 
     Logger::getInstance()->beginSection("unused");
     TextureRegistry::reportUnused();
@@ -105,9 +118,12 @@ bool DemoApplication::startUp()
     MeshRegistry::reportUnused();
     Logger::getInstance()->endSection("unused");
 
+    m_startupTimes.mark("unused");
+
     m_device->resetDevice();
     fadeLoadingScreen(false);
     m_loadingScreen = nullptr;
+    m_startupTimes.mark("fade-out");
 
     m_timer.start();
     m_soundDevice->start();
@@ -149,6 +165,11 @@ void DemoApplication::onUpdate()
     bool active = PartManager::update(m_device, beat, delta);
 
     swapBuffers();
+    if (!m_firstFrameShown)
+    {
+        m_firstFrameShown = true;
+        Logger::getInstance()->logf("First frame shown %.2f s after the start-up began", m_startupTimes.getSeconds());
+    }
     m_soundDevice->update();
     if (!active)
         quit();

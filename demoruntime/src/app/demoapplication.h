@@ -4,6 +4,7 @@
 #include "core/reference.h"
 #include "core/timer.h"
 #include "rend/program.h"
+#include "startuptimes.h"
 
 #include <string>
 
@@ -63,4 +64,7 @@ protected:
 private:
     bool startUp();
     void fadeLoadingScreen(bool in);
+
+    StartupTimes m_startupTimes;
+    bool m_firstFrameShown;
 };

@@ -20,7 +20,9 @@
 #include "rend/texturecube.h"
 #include "rend/textureregistry.h"
 #include "sound/song.h"
+#include "sound/songdecode.h"
 #include "sound/sounddevice.h"
+#include "startuptimes.h"
 
 #include <GL/glew.h>
 #include <cstdlib>
@@ -179,7 +181,7 @@ Reference<Texture> loadCubeMap(PNGLoader& loader, const std::string& base)
 ContentReader::ContentReader(int windowWidth, int windowHeight, float anisotropy,
                              const Reference<SoundDevice>& soundDevice)
     : m_windowWidth(windowWidth), m_windowHeight(windowHeight), m_anisotropy(anisotropy), m_soundDevice(soundDevice),
-      m_songStart(0.0f), m_songStop(-1.0f), m_looping(false)
+      m_songStart(0.0f), m_songStop(-1.0f), m_looping(false), m_songBPM(0)
 {
 }
 
@@ -205,7 +207,26 @@ bool ContentReader::readDocument(const std::string& file)
         log("Unable to find demo element");
         return false;
     }
-    return readSong(demo) && readFramebuffers(demo) && readShaders(demo) && readTextures(demo) && readModels(demo);
+    // The song decodes on a thread of its own while the rest of the list
+    // loads; it is joined (and a failure reported) after the rest, whether
+    // that loaded or not.
+    StartupTimes times;
+    bool ok = readSong(demo);
+    times.mark("song started");
+    ok = ok && readFramebuffers(demo);
+    times.mark("render targets");
+    ok = ok && readShaders(demo);
+    times.mark("programs");
+    ok = ok && readTextures(demo);
+    times.mark("images");
+    ok = ok && readModels(demo);
+    times.mark("meshes");
+    bool songOk = finishSong();
+    times.mark("song wait");
+    ok = ok && songOk;
+    if (ok)
+        log(times.describe("Read in").c_str());
+    return ok;
 }
 
 bool ContentReader::readSong(TiXmlElement* demo)
@@ -249,13 +270,30 @@ bool ContentReader::readSong(TiXmlElement* demo)
         }
     }
 
-    m_song = m_soundDevice != nullptr ? m_soundDevice->loadSong(std::string("data/") + file) : Reference<Song>();
-    if (m_song == nullptr)
+    if (m_soundDevice == nullptr)
     {
         Logger::getInstance()->logf("Unable to load song data/%s", file);
         return false;
     }
-    m_song->setBPM(bpm);
+    m_songFile = file;
+    m_songBPM = bpm;
+    m_songDecode = new SongDecode(std::string("data/") + file);
+    m_songDecode->begin();
+    return true;
+}
+
+bool ContentReader::finishSong()
+{
+    if (m_songDecode == nullptr)
+        return true;
+    m_song = m_soundDevice->loadSong(*m_songDecode);
+    m_songDecode = nullptr;
+    if (m_song == nullptr)
+    {
+        Logger::getInstance()->logf("Unable to load song data/%s", m_songFile.c_str());
+        return false;
+    }
+    m_song->setBPM(m_songBPM);
     return true;
 }
 
@@ -499,12 +537,12 @@ bool ContentReader::readTextures(TiXmlElement* demo)
             {
                 const char* premult = element->Attribute("premult");
                 pngLoader.setPremultiply(premult != nullptr && std::strcmp(premult, "yes") == 0);
-                texture = pngLoader.load(path);
+                texture = pngLoader.loadMipmapped(path);
                 pngLoader.setPremultiply(false);
             }
             else if (jpegLoader.canLoad(path))
             {
-                texture = jpegLoader.load(path);
+                texture = jpegLoader.loadMipmapped(path);
             }
             else
             {
@@ -557,8 +595,7 @@ bool ContentReader::readTextures(TiXmlElement* demo)
             CheckGLError(__FILE__, "DemoApplication::loadContentFromXML", __LINE__, nullptr);
         }
         texture->unbind();
-        if (type == TEXTURE_2D)
-            static_cast<Texture2D*>(texture.get())->generateMipMaps();
+        // Images come with their mipmap levels from the loaders.
     }
     return true;
 }

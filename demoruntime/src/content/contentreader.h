@@ -6,13 +6,15 @@
 
 class ShaderLoader;
 class Song;
+class SongDecode;
 class SoundDevice;
 class TiXmlElement;
 
 // Reads the content list (song, render targets, programs, images, meshes),
 // creates each resource and registers it by name. The reading is strict: the
 // first error ends it with a message in the log section "content", and what
-// was registered until then stays registered.
+// was registered until then stays registered. The song's file is decoded
+// while the rest loads, so a broken song is reported after the rest.
 class ContentReader
 {
 public:
@@ -31,7 +33,10 @@ public:
 
 private:
     bool readDocument(const std::string& file);
+    // Checks the song's settings and starts decoding its file.
     bool readSong(TiXmlElement* demo);
+    // Waits for the song's file and makes the song; true when none was started.
+    bool finishSong();
     bool readFramebuffers(TiXmlElement* demo);
     bool readFramebufferTexture(TiXmlElement* element, bool cube);
     bool readRenderBuffer(TiXmlElement* element);
@@ -49,4 +54,7 @@ private:
     float m_songStart;
     float m_songStop;
     bool m_looping;
+    Reference<SongDecode> m_songDecode;
+    std::string m_songFile;
+    int m_songBPM;
 };

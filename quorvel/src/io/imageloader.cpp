@@ -30,7 +30,7 @@ Reference<Texture> ImageLoader::load(std::istream&)
 }
 
 Reference<Texture> ImageLoader::createTexture(const char* prefix, unsigned char* pixels, int width, int height,
-                                              int channels, PixelFormat format)
+                                              int channels, PixelFormat format, bool mipmapped)
 {
     Reference<Texture> result;
     if (height < 2)
@@ -52,9 +52,21 @@ Reference<Texture> ImageLoader::createTexture(const char* prefix, unsigned char*
         texture->bind();
         texture->uploadData(0, pixels, 0);
         texture->unbind();
+        if (mipmapped)
+            texture->generateMipMaps(pixels);
     }
     delete[] pixels;
     return result;
+}
+
+Reference<Texture> ImageLoader::loadMipmapped(const std::string& file)
+{
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0, channels = 0;
+    PixelFormat format = PF_UNKNOWN;
+    if (!loadImage(file, pixels, width, height, channels, format))
+        return Reference<Texture>();
+    return createTexture(getPrefix(), pixels, width, height, channels, format, true);
 }
 
 Reference<Texture> ImageLoader::createTexture(const char* prefix, const std::string& file)

@@ -28,12 +28,18 @@ public:
     virtual Reference<Texture> load(const void* data, int size);
     virtual Reference<Texture> load(std::istream& stream);
     virtual Reference<Texture> load(const std::string& file) = 0;
+    // As load(file), and a 2D texture gets its mipmap levels, made on the
+    // processor from the decoded pixels (see Texture2D::generateMipMaps).
+    Reference<Texture> loadMipmapped(const std::string& file);
 
 protected:
+    // Opens the loader's log lines ("PNG", "JPEG").
+    virtual const char* getPrefix() const = 0;
+
     // A 1D texture for a single row, else a 2D texture, holding the pixels,
     // which it frees. prefix opens the log line ("PNG", "JPEG").
     static Reference<Texture> createTexture(const char* prefix, unsigned char* pixels, int width, int height,
-                                            int channels, PixelFormat format);
+                                            int channels, PixelFormat format, bool mipmapped = false);
     // The file's picture as a texture, through loadImage.
     Reference<Texture> createTexture(const char* prefix, const std::string& file);
     // The strip of slices as a 3D texture, through loadImage.

@@ -27,3 +27,8 @@ Reference<Texture> JPEGLoader::load(const std::string& file)
 {
     return createTexture(PREFIX, file);
 }
+
+const char* JPEGLoader::getPrefix() const
+{
+    return PREFIX;
+}

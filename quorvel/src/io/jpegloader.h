@@ -18,4 +18,7 @@ public:
     bool loadImage(const std::string& file, unsigned char*& pixels, int& width, int& height, int& channels,
                    PixelFormat& format) override;
     Reference<Texture> load(const std::string& file) override;
+
+protected:
+    const char* getPrefix() const override;
 };

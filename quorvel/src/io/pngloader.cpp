@@ -66,3 +66,8 @@ Reference<Texture> PNGLoader::load(const std::string& file)
 {
     return createTexture(PREFIX, file);
 }
+
+const char* PNGLoader::getPrefix() const
+{
+    return PREFIX;
+}

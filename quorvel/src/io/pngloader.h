@@ -25,6 +25,9 @@ public:
     Reference<Texture> load(std::istream& stream) override;
     Reference<Texture> load(const std::string& file) override;
 
+protected:
+    const char* getPrefix() const override;
+
 private:
     Reference<Texture> loadSource(PNGSource& source);
 

@@ -3,8 +3,10 @@
 #include "core/assert.h"
 #include "core/logger.h"
 #include "rend/deviceerror.h"
+#include "rend/mipmaplevels.h"
 
 #include <algorithm>
+#include <vector>
 
 int getCompressedBlockSize(PixelFormat format)
 {
@@ -66,6 +68,56 @@ void Texture2D::generateMipMaps()
     glGenerateMipmap(getTarget());
     QV_CHECK_GL("Texture2D::generateMipMaps");
     unbind();
+}
+
+void Texture2D::generateMipMaps(const unsigned char* pixels)
+{
+    int channels = 0;
+    switch (m_pixelFormat)
+    {
+    case PF_RED_8:
+        channels = 1;
+        break;
+    case PF_RED_GREEN_88:
+        channels = 2;
+        break;
+    case PF_RGB_888:
+        channels = 3;
+        break;
+    case PF_RGBA_8888:
+        channels = 4;
+        break;
+    default:
+        break;
+    }
+    if (channels == 0 || pixels == nullptr || getTarget() != GL_TEXTURE_2D)
+    {
+        generateMipMaps();
+        return;
+    }
+    GLenum inputFormat, internalFormat, dataType;
+    getNativePixelFormatInfo(m_pixelFormat, inputFormat, internalFormat, dataType);
+    GLint alignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    bind();
+    std::vector<unsigned char> above, level;
+    const unsigned char* source = pixels;
+    int width = m_width, height = m_height;
+    for (int index = 1; width > 1 || height > 1; ++index)
+    {
+        int levelWidth = 0, levelHeight = 0;
+        MipmapLevels::downsample(source, width, height, channels, level, levelWidth, levelHeight);
+        glTexImage2D(GL_TEXTURE_2D, index, internalFormat, levelWidth, levelHeight, 0, inputFormat, dataType,
+                     level.data());
+        above.swap(level);
+        source = above.data();
+        width = levelWidth;
+        height = levelHeight;
+    }
+    QV_CHECK_GL("Texture2D::generateMipMaps");
+    unbind();
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
 }
 
 void Texture2D::uploadCompressedData(int mipCount, const void* data)

@@ -14,6 +14,11 @@ public:
     // Uploads a level of the bound texture; null pixels only allocate.
     void uploadData(int level, const void* pixels, int unused);
     void generateMipMaps();
+    // The levels below level 0 made on the processor from level 0's pixels
+    // (tightly packed 8-bit samples as given to uploadData), as generateMipMaps
+    // makes them; formats other than 8-bit red, red-green, RGB and RGBA fall
+    // back to generateMipMaps.
+    void generateMipMaps(const unsigned char* pixels);
     // DXT data of mipCount levels (0 counts as 1), largest first, into the bound texture.
     void uploadCompressedData(int mipCount, const void* data);
     // Copies a rectangle of the read buffer into level 0 of the bound texture.

@@ -194,6 +194,18 @@ uint32_t Mixer::streamCreateMemory(const void* data, uint64_t size)
     return pcm ? createStream(pcm) : 0;
 }
 
+uint32_t Mixer::streamCreateDecoded(const std::shared_ptr<PcmData>& pcm)
+{
+    if (!requireState() || refuseOnMixingThread())
+        return 0;
+    if (!pcm)
+    {
+        setSoundErrorCode(SE_ILLPARAM);
+        return 0;
+    }
+    return createStream(pcm);
+}
+
 bool Mixer::streamFree(uint32_t stream)
 {
     if (refuseOnMixingThread())

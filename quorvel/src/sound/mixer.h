@@ -55,6 +55,8 @@ public:
     // A stream: a channel over a whole decoded file. 0 on failure.
     static uint32_t streamCreateFile(const std::string& path);
     static uint32_t streamCreateMemory(const void* data, uint64_t size);
+    // A stream over a sound decoded beforehand (see decodeSoundFile); SE_ILLPARAM for null.
+    static uint32_t streamCreateDecoded(const std::shared_ptr<PcmData>& pcm);
     static bool streamFree(uint32_t stream);
 
     // A sample: decoded data from which up to `maxPlaybacks` channels play. 0 on failure.

@@ -5,6 +5,7 @@
 #include "sound/mixer.h"
 #include "sound/sample.h"
 #include "sound/song.h"
+#include "sound/songdecode.h"
 #include "sound/sounderror.h"
 
 SoundDevice::SoundDevice() : m_latency(0), m_running(false) {}
@@ -89,6 +90,19 @@ Reference<Song> SoundDevice::loadSong(const void* data, uint64_t size)
 {
     QV_ASSERT(m_running);
     uint32_t stream = Mixer::streamCreateMemory(data, size);
+    if (stream == 0)
+    {
+        checkSoundError(__FILE__, "SoundDevice::loadSong", __LINE__);
+        return Reference<Song>();
+    }
+    return makeSong(stream);
+}
+
+Reference<Song> SoundDevice::loadSong(SongDecode& decode)
+{
+    QV_ASSERT(m_running);
+    std::shared_ptr<PcmData> pcm = decode.wait();
+    uint32_t stream = pcm ? Mixer::streamCreateDecoded(pcm) : 0;
     if (stream == 0)
     {
         checkSoundError(__FILE__, "SoundDevice::loadSong", __LINE__);

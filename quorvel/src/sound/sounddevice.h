@@ -7,6 +7,7 @@
 #include <string>
 
 class Song;
+class SongDecode;
 class Sample;
 
 // The audio output: opens the default device at 44.1 kHz stereo (or, without
@@ -33,6 +34,9 @@ public:
     // Decodes a whole file (WAV, OGG/Vorbis, FLAC, MP3) into a song.
     Reference<Song> loadSong(const std::string& file);
     Reference<Song> loadSong(const void* data, uint64_t size);
+    // Waits for a decoding started beforehand and makes its sound a song; a
+    // failed decoding is reported as loadSong(file) reports it.
+    Reference<Song> loadSong(SongDecode& decode);
     Reference<Sample> loadSample(const std::string& file);
     Reference<Sample> loadSample(const void* data, uint64_t size);
 
