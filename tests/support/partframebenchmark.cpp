@@ -1,6 +1,7 @@
 #include "partframebenchmark.h"
 
 #include "contentreader.h"
+#include "gltextures.h"
 #include "gradienttextures.h"
 #include "threadpool.h"
 
@@ -163,6 +164,28 @@ void warmUp(Part& part, Reference<Device>& device, float beat)
         part.onDraw(device, beat, 1.0f / 30.0f);
     }
     glFinish();
+    saveWarmFrame(beat);
+}
+
+void saveWarmFrame(float beat)
+{
+    const char* folder = std::getenv("QV_BENCH_FRAMES");
+    PartFrameStage& stage = PartFrameStage::get();
+    if (folder == nullptr || *folder == '\0' || stage.width() <= 0 || stage.height() <= 0)
+        return;
+    std::vector<float> pixels(size_t(stage.width()) * size_t(stage.height()) * 4, 0.0f);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, stage.width(), stage.height(), GL_RGBA, GL_FLOAT, pixels.data());
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    // Named after the benchmark's log file without "_log.txt".
+    std::string name = s_logFile.substr(0, s_logFile.rfind("_log"));
+    std::string path = std::string(folder) + "/" + name + "-" +
+                       std::to_string(stage.width()) + "x" + std::to_string(stage.height()) + "-beat" +
+                       std::to_string(int(beat)) + ".png";
+    if (!testsupport::saveRgbaPng(path, pixels, stage.width(), stage.height()))
+        Logger::getInstance()->logf("unable to write %s", path.c_str());
 }
 
 FrameTotals timeFrames(benchmark::State& state, Part& part, Reference<Device>& device, float beat,

@@ -52,6 +52,8 @@ public:
     Reference<Part>& part() { return m_part; }
     template <class T> T* partAs() { return static_cast<T*>(m_part.get()); }
     Reference<Device>& device() { return m_device; }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
 
 private:
     PartFrameStage();
@@ -80,8 +82,13 @@ private:
     std::chrono::steady_clock::time_point m_start;
 };
 
-// A couple of frames at beat, so that every buffer has been touched.
+// A couple of frames at beat, so that every buffer has been touched; the
+// last one is saved as a picture when $QV_BENCH_FRAMES names a folder.
 void warmUp(Part& part, Reference<Device>& device, float beat);
+// The back buffer as "<benchmark>-<w>x<h>-beat<b>.png" in the folder
+// $QV_BENCH_FRAMES names, to compare pictures at sizes the image tests do
+// not draw; nothing without it.
+void saveWarmFrame(float beat);
 
 // Sums over the timed frames, in milliseconds.
 struct FrameTotals
