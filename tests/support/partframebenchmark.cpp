@@ -174,9 +174,16 @@ void saveWarmFrame(float beat)
     if (folder == nullptr || *folder == '\0' || stage.width() <= 0 || stage.height() <= 0)
         return;
     std::vector<float> pixels(size_t(stage.width()) * size_t(stage.height()) * 4, 0.0f);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadBuffer(GL_BACK);
+    // The window is smaller than the frame: the picture comes from the
+    // chain's colour image (the lit scene with its ambient occlusion, before
+    // the glow and the grading).
+    Reference<Framebuffer> source = FramebufferRegistry::get("ssao_buffer");
+    if (source == nullptr)
+        return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source->getID());
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
     glReadPixels(0, 0, stage.width(), stage.height(), GL_RGBA, GL_FLOAT, pixels.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     // Named after the benchmark's log file without "_log.txt".

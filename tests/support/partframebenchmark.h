@@ -85,9 +85,9 @@ private:
 // A couple of frames at beat, so that every buffer has been touched; the
 // last one is saved as a picture when $QV_BENCH_FRAMES names a folder.
 void warmUp(Part& part, Reference<Device>& device, float beat);
-// The back buffer as "<benchmark>-<w>x<h>-beat<b>.png" in the folder
-// $QV_BENCH_FRAMES names, to compare pictures at sizes the image tests do
-// not draw; nothing without it.
+// The chain's colour image (the lit picture with its ambient occlusion) as
+// "<benchmark>-<w>x<h>-beat<b>.png" in the folder $QV_BENCH_FRAMES names, to
+// compare pictures at sizes the image tests do not draw; nothing without it.
 void saveWarmFrame(float beat);
 
 // Sums over the timed frames, in milliseconds.
