@@ -129,5 +129,7 @@ BENCHMARK(BM_TheFightFlow)
 int main(int argc, char** argv)
 {
     PartFrameStage::configure("bench_thefightframe_log.txt", "the part", [] { return new TheFight(); });
+    if (!registerBeatScan("BM_TheFightFrame", BM_TheFightFrame))
+        return 1;
     return runBenchmarks(argc, argv);
 }

@@ -66,5 +66,7 @@ BENCHMARK(BM_TheGunFrame)
 int main(int argc, char** argv)
 {
     PartFrameStage::configure("bench_thegunframe_log.txt", "the gun part", [] { return new TimedGun(); });
+    if (!registerBeatScan("BM_TheGunFrame", BM_TheGunFrame))
+        return 1;
     return runBenchmarks(argc, argv);
 }

@@ -116,5 +116,7 @@ BENCHMARK(BM_TheSentinelFrame)
 int main(int argc, char** argv)
 {
     PartFrameStage::configure("bench_thesentinelframe_log.txt", "the sentinel", [] { return new TimedSentinel(); });
+    if (!registerBeatScan("BM_TheSentinelFrame", BM_TheSentinelFrame))
+        return 1;
     return runBenchmarks(argc, argv);
 }

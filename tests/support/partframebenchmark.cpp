@@ -16,9 +16,11 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
+#include <vector>
 
 namespace partframebenchmark
 {
@@ -238,6 +240,63 @@ void benchmarkFrame(benchmark::State& state)
     FrameTotals totals = timeFrames(state, part, stage->device(), beat, stages);
     state.counters["scene_ms"] = (totals.draw - totals.timed) / totals.count;
     state.counters["post_ms"] = totals.timed / totals.count;
+}
+
+namespace
+{
+// "first:last:step" or a list "b1,b2,..." into beats; false when unreadable.
+bool readBeats(const std::string& text, std::vector<int>& beats)
+{
+    int first = 0, last = 0, step = 0;
+    char rest = 0;
+    if (std::sscanf(text.c_str(), "%d:%d:%d%c", &first, &last, &step, &rest) == 3)
+    {
+        if (step <= 0 || last < first)
+            return false;
+        for (int beat = first; beat <= last; beat += step)
+            beats.push_back(beat);
+        return true;
+    }
+    size_t start = 0;
+    while (start <= text.size())
+    {
+        size_t end = text.find(',', start);
+        std::string item = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        int beat = 0;
+        if (std::sscanf(item.c_str(), "%d%c", &beat, &rest) != 1)
+            return false;
+        beats.push_back(beat);
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return !beats.empty();
+}
+}
+
+bool registerBeatScan(const std::string& name, void (*function)(benchmark::State&))
+{
+    const char* scan = std::getenv("QV_BENCH_SCAN");
+    if (scan == nullptr || *scan == '\0')
+        return true;
+    int width = 640, height = 400, frames = 4;
+    char rest = 0;
+    const char* size = std::getenv("QV_BENCH_SCAN_SIZE");
+    const char* count = std::getenv("QV_BENCH_SCAN_FRAMES");
+    std::vector<int> beats;
+    if (!readBeats(scan, beats) ||
+        (size != nullptr && (std::sscanf(size, "%dx%d%c", &width, &height, &rest) != 2 || width <= 0 || height <= 0)) ||
+        (count != nullptr && (std::sscanf(count, "%d%c", &frames, &rest) != 1 || frames <= 0)))
+    {
+        std::fprintf(stderr, "unable to read QV_BENCH_SCAN \"%s\" (first:last:step or b1,b2,...), "
+                             "QV_BENCH_SCAN_SIZE (WxH) or QV_BENCH_SCAN_FRAMES\n", scan);
+        return false;
+    }
+    benchmark::internal::Benchmark* cases = benchmark::RegisterBenchmark((name + "Scan").c_str(), function);
+    for (int beat : beats)
+        cases->Args({width, height, beat});
+    cases->ArgNames({"w", "h", "beat"})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(frames);
+    return true;
 }
 
 int runBenchmarks(int argc, char** argv)

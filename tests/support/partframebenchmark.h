@@ -115,6 +115,13 @@ FrameTotals timeFrames(benchmark::State& state, Part& part, Reference<Device>& d
 // shadow map, G-buffer, decals, lights and forward effects) and "post_ms".
 void benchmarkFrame(benchmark::State& state);
 
+// Registers name + "Scan" over the beats $QV_BENCH_SCAN gives as
+// "first:last:step" or as a list "b1,b2,...", at the size $QV_BENCH_SCAN_SIZE gives ("640x400" without
+// it), $QV_BENCH_SCAN_FRAMES timed frames each (4 without it): to look for a
+// part's heaviest moment without a case per beat in the file. Nothing
+// without $QV_BENCH_SCAN; false when a value cannot be read.
+bool registerBeatScan(const std::string& name, void (*function)(benchmark::State&));
+
 // Runs the benchmarks named on the command line and tears the stage down
 // before the process's static objects go.
 int runBenchmarks(int argc, char** argv);
