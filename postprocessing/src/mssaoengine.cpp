@@ -111,7 +111,7 @@ const char* getMSSAOLevelName(int index)
     return index >= 0 && index < MSSAOEngine::LEVEL_COUNT ? LEVEL_NAMES[index] : nullptr;
 }
 
-MSSAOEngine::MSSAOEngine() : m_levelCount(0), m_fieldOfView(45.0f), m_stageObserver(nullptr)
+MSSAOEngine::MSSAOEngine() : m_levelCount(0), m_levelScale(2), m_fieldOfView(45.0f), m_stageObserver(nullptr)
 {
     setIdentity(m_projectionMatrixInverse);
     setIdentity(m_projectionMatrix);
@@ -182,7 +182,8 @@ bool MSSAOEngine::initiate(const Reference<Framebuffer>& temp, const Reference<F
     builder.setProgram(m_copyProgram);
     m_copySamplerSet = buildSet(builder, {{"prev_ssao", named("ssao_buffer")}, {"prev_normal_depth", named("normal_depth")}});
 
-    if (!createLevels(width / 2, height / 2) || !setupLevelPasses() || !setupLastPass() || !setupBlurPasses())
+    m_levelScale = width > LEVEL_QUARTER_WIDTH ? 4 : 2;
+    if (!createLevels(width / m_levelScale, height / m_levelScale) || !setupLevelPasses() || !setupLastPass() || !setupBlurPasses())
         return false;
     uploadConstants();
     m_downsampleLocations = findLocations(m_downsampleProgram);
@@ -496,6 +497,7 @@ MSSAOEngine::UniformLocations MSSAOEngine::findLocations(const Reference<Program
     locations.projectionMatrix = program->getUniformLocation("ProjectionMatrix");
     locations.previousMatrix = program->getUniformLocation("PreviousMatrix");
     locations.aoPower = program->getUniformLocation("aoPower");
+    locations.levelScale = program->getUniformLocation("levelScale");
     return locations;
 }
 
@@ -539,8 +541,16 @@ void MSSAOEngine::apply(Reference<Device>& device, std::vector<Reference<Sampler
         if (!beginPass(device, level, m_downsampleProgram, m_downsampleSamplerSet[i], m_downsampleVao))
             continue;
         Program* program = m_downsampleProgram.get();
-        upload2f(program, m_downsampleLocations.texelSize, 1.0f / float(2 * level->getWidth()),
-                 1.0f / float(2 * level->getHeight()));
+        // A texel of the level it reads: its four samples are the middle
+        // ones of the texels under the pixel (all four when it halves).
+        int sourceWidth = 2 * level->getWidth();
+        int sourceHeight = 2 * level->getHeight();
+        if (i == 0 && m_levelScale != 2)
+        {
+            sourceWidth = m_dest->getWidth();
+            sourceHeight = m_dest->getHeight();
+        }
+        upload2f(program, m_downsampleLocations.texelSize, 1.0f / float(sourceWidth), 1.0f / float(sourceHeight));
         setViewUniforms(program, m_downsampleLocations, false, 0);
         upload1f(program, m_downsampleLocations.fullDepth, i == 0 ? 1.0f : 0.0f);
         finishPass(device, m_downsampleSamplerSet[i], m_downsampleVao);
@@ -589,6 +599,7 @@ void MSSAOEngine::apply(Reference<Device>& device, std::vector<Reference<Sampler
         uploadMatrix(last.get(), locations.previousMatrix, m_previousMatrix);
         setViewUniforms(last.get(), locations, true, dest->getWidth());
         upload1f(last.get(), locations.aoPower, m_settings.aoPower);
+        upload1f(last.get(), locations.levelScale, float(m_levelScale));
         finishPass(device, m_upsampleSamplerSet[UPSAMPLE_COUNT], m_upsampleVao[UPSAMPLE_COUNT - 1]);
     }
 

@@ -14,7 +14,8 @@ class Texture;
 
 // Multi-resolution screen-space ambient occlusion. From the G-buffer's
 // "normal_depth" it computes occlusion at a half, a quarter and an eighth of
-// the destination's size, combines the levels from coarse to fine with a
+// the destination's size (a quarter, an eighth and a sixteenth when the
+// destination is wider than LEVEL_QUARTER_WIDTH), combines the levels from coarse to fine with a
 // depth- and normal-aware blur at each, reuses last frame's result where the
 // surface was seen then, and writes the lit picture ("light_accumulation")
 // darkened by it into the destination, visibility in alpha.
@@ -34,6 +35,10 @@ public:
     static constexpr int UPSAMPLE_COUNT = 3;
     static constexpr int POISSON_COUNT = 16;
     static constexpr int BLUR_TAP_COUNT = 9;
+    // Destinations wider than this start their levels at a quarter of their
+    // size rather than a half: the occlusion is soft and changes little, and
+    // the levels' cost then stays near that of a small frame.
+    static constexpr int LEVEL_QUARTER_WIDTH = 800;
 
     MSSAOEngine();
     ~MSSAOEngine() override;
@@ -70,6 +75,8 @@ public:
     const Matrix4<float>& getPreviousMatrix() const { return m_previousMatrix; }
     const float* getProjCoeffs() const { return m_projCoeffs; }
     int getLevelCount() const { return m_levelCount; }
+    // Destination pixels per texel of the finest level across: 2, or 4 for wide destinations.
+    int getLevelScale() const { return m_levelScale; }
     const Reference<Framebuffer>& getLevel(int index) const { return m_levels[index]; }
     const Reference<Framebuffer>& getHistoryFramebuffer() const { return m_lastFrameFramebuffer; }
     const Vector2<float>* getPoissonDisk() const { return m_poissonDisk; }
@@ -107,6 +114,7 @@ private:
         int projectionMatrix = -1;
         int previousMatrix = -1;
         int aoPower = -1;
+        int levelScale = -1;
     };
     static UniformLocations findLocations(const Reference<Program>& program);
     void setViewUniforms(Program* program, const UniformLocations& locations, bool withRadius, int targetWidth);
@@ -118,6 +126,7 @@ private:
     UniformLocations m_upsampleLocations[UPSAMPLE_COUNT];
     UniformLocations m_blurLocations;
     int m_levelCount;
+    int m_levelScale;
     Reference<Program> m_downsampleProgram;
     Reference<VertexArrayObject> m_downsampleVao;
     Reference<SamplerSet> m_downsampleSamplerSet[LEVEL_COUNT];

@@ -175,6 +175,7 @@ TEST_F(MSSAOEngineTest, EachFrameUploadsItsUniformsToEveryPass)
             std::vector<float> expected;
         } cases[] = {
             {last, "aoPower", {settings.aoPower}},
+            {last, "levelScale", {2.0f}},
             {last, "TexelSize", {1.0f / WIDTH, 1.0f / HEIGHT}},
             // An array reads back its first element only.
             {last, "projCoeffs", {fieldOfView / 45.0f}},
@@ -224,6 +225,45 @@ TEST_F(MSSAOEngineTest, MissingPiecesAreReportedAtInitiate)
     clearLog();
     EXPECT_FALSE(initiate(engine));
     EXPECT_TRUE(logContains("MSSAOEngine::initiate() unable to find framebuffer mssao_3_ssao_blur")) << logText();
+}
+
+// A destination wider than LEVEL_QUARTER_WIDTH starts its levels at a
+// quarter of its size, and the full-size pass is told that the finest level
+// has four pixels to a texel. A flat wall facing the camera still shows no
+// occlusion anywhere.
+TEST_F(MSSAOEngineTest, WideDestinationsStartTheirLevelsAtAQuarter)
+{
+    const int wide = MSSAOEngine::LEVEL_QUARTER_WIDTH + 224;
+    const int high = 64;
+    for (const char* name : {"normal_depth", "backbuffer_depth", "light_accumulation", "ssao_buffer"})
+        TextureRegistry::remove(name);
+    FramebufferRegistry::remove("ssao_buffer");
+    registerScreen(wide, high);
+    Reference<MSSAOEngine> engine;
+    ASSERT_TRUE(initiate(engine)) << logText();
+    EXPECT_EQ(4, engine->getLevelScale());
+    const int sizes[3][2] = {{wide / 4, high / 4}, {wide / 8, high / 8}, {wide / 16, high / 16}};
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(sizes[i][0], engine->getLevel(i)->getWidth()) << i;
+        EXPECT_EQ(sizes[i][1], engine->getLevel(i)->getHeight()) << i;
+    }
+
+    Matrix4<float> identity;
+    setIdentity(identity);
+    engine->setMatrices(identity, identity, identity);
+    std::vector<Reference<SamplerSet>> none;
+    engine->apply(m_device, none, 1);
+    m_device->setFramebuffer(Reference<Framebuffer>());
+    std::vector<float> scale = uniformValue(ProgramRegistry::get("post/mssao_last"), "levelScale", 1);
+    ASSERT_EQ(1u, scale.size());
+    EXPECT_FLOAT_EQ(4.0f, scale[0]);
+    FloatImage result = readAttachment(FramebufferRegistry::get("ssao_buffer"), 0);
+    EXPECT_FALSE(result.hasNaN());
+    for (int y = 0; y < high; y += 7)
+        for (int x = 0; x < wide; x += 13)
+            ASSERT_NEAR(1.0f, result.at(x, y)[3], 1.0e-3f) << x << ", " << y;
+    engine->terminate();
 }
 
 TEST_F(MSSAOEngineTest, ADestinationTooSmallForThreeLevelsFails)

@@ -9,6 +9,7 @@
 uniform mat4 ProjectionMatrix;
 uniform mat4 PreviousMatrix; // this frame's view space into the previous frame's
 uniform float aoPower;
+uniform float levelScale; // pixels per texel of the finest level across: 2, or 4 for wide frames
 uniform sampler2D color_buffer;
 uniform sampler2D normal_depth;
 uniform sampler2D depth_buffer; // the depth at full precision
@@ -33,7 +34,7 @@ void main()
         return;
     }
     vec3 n = decodeNormal(nd);
-    vec3 ao = upsample(lowres_normal_depth, lowres_mssao, uv, depth, n, TexelSize * 2.0);
+    vec3 ao = upsample(lowres_normal_depth, lowres_mssao, uv, depth, n, TexelSize * levelScale);
     float visibility = pow(1.0 - resolveOcclusion(ao), max(aoPower, 0.0));
 
     // Where was this surface last frame?
