@@ -30,7 +30,7 @@ protected:
         if (HasFatalFailure())
             return;
         for (const char* name : {"post/mssao_downsample", "post/mssao_first", "post/mssao", "post/mssao_last",
-                                 "post/mssao_blur", "post/mssao_copy"})
+                                 "post/mssao_blur"})
             ASSERT_TRUE(loadProgram(name) != nullptr) << name << "\n" << logText();
         registerScreen(WIDTH, HEIGHT);
     }
@@ -127,14 +127,28 @@ TEST_F(MSSAOEngineTest, HistoryStartsEmptyAndGoesAtTerminate)
     EXPECT_TRUE(historyTexture == history->getAttachment(AT_COLOR1).texture);
     historyTexture = nullptr;
 
-    // One frame: the copy pass leaves the frame's normal-depth in the history.
+    // Each frame leaves its visibility and normal-depth in the history the
+    // next one reads, the other of the two, and the shared names follow it.
     Matrix4<float> identity;
     setIdentity(identity);
     engine->setMatrices(identity, identity, identity);
     std::vector<Reference<SamplerSet>> none;
-    engine->apply(m_device, none, 1);
-    m_device->setFramebuffer(Reference<Framebuffer>());
-    EXPECT_FLOAT_EQ(0.9f, readAttachment(history, 1).at(3, 3)[3]);
+    Reference<Framebuffer> read = history;
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        engine->apply(m_device, none, 1);
+        m_device->setFramebuffer(Reference<Framebuffer>());
+        Reference<Framebuffer> written = engine->getHistoryFramebuffer();
+        ASSERT_TRUE(written != nullptr);
+        EXPECT_TRUE(written != read) << frame;
+        EXPECT_FLOAT_EQ(0.9f, readAttachment(written, 1).at(3, 3)[3]) << frame;
+        // A flat wall facing the camera: fully visible.
+        EXPECT_FLOAT_EQ(1.0f, readAttachment(written, 0).at(3, 3)[3]) << frame;
+        EXPECT_TRUE(TextureRegistry::get("mssao_lastframe_normal_depth") == written->getAttachment(AT_COLOR1).texture);
+        EXPECT_TRUE(TextureRegistry::get("mssao_lastframe_ssao") == written->getAttachment(AT_COLOR0).texture);
+        read = written;
+    }
+    read = nullptr;
 
     engine->terminate();
     history = nullptr;
@@ -203,12 +217,22 @@ TEST_F(MSSAOEngineTest, EachFrameUploadsItsUniformsToEveryPass)
 
 TEST_F(MSSAOEngineTest, MissingPiecesAreReportedAtInitiate)
 {
-    // Without the copy pass the history would never change.
-    ProgramRegistry::remove("post/mssao_copy");
+    // Without the full-size pass there is no picture and no history.
+    ProgramRegistry::remove("post/mssao_last");
     Reference<MSSAOEngine> engine;
     EXPECT_FALSE(initiate(engine));
-    EXPECT_TRUE(logContains("MSSAOEngine::initiate() unable to find program post/mssao_copy")) << logText();
-    ASSERT_TRUE(loadProgram("post/mssao_copy") != nullptr);
+    EXPECT_TRUE(logContains("MSSAOEngine::initiate() unable to find program post/mssao_last")) << logText();
+    ASSERT_TRUE(loadProgram("post/mssao_last") != nullptr);
+
+    // A destination without a colour texture to draw the picture into.
+    {
+        Reference<Framebuffer> noTexture(new Framebuffer());
+        clearLog();
+        Reference<MSSAOEngine> other(new MSSAOEngine());
+        EXPECT_FALSE(other->initiate(noTexture, noTexture));
+        EXPECT_TRUE(logContains("MSSAOEngine::initiate() the destination has no colour texture")) << logText();
+        other->terminate();
+    }
 
     // Levels declared elsewhere without their blur targets.
     for (int i = 0; i < 3; ++i)

@@ -2,7 +2,8 @@
 
 // Full size: the finest level's occlusion brought up to the G-buffer,
 // blended with last frame's where the surface was seen then too, and applied
-// to the lit picture. Alpha keeps the visibility for the next frame.
+// to the lit picture. Alpha keeps the visibility; the visibility and the
+// G-buffer's normal-depth also go into the history the next frame reads.
 
 #include <include/mssao.glsl>
 
@@ -19,6 +20,9 @@ uniform sampler2D last_normal_depth;
 uniform sampler2D last_ssao;
 
 layout(location = 0) out vec4 fragColor;
+// This frame's visibility (in every channel) and normal-depth, for the next frame.
+layout(location = 1) out vec4 ssaoHistory;
+layout(location = 2) out vec4 normalDepthHistory;
 
 // Weight of last frame's visibility where it is found again.
 const float HISTORY_WEIGHT = 0.5;
@@ -28,9 +32,11 @@ void main()
     vec3 color = textureLod(color_buffer, uv, 0.0).rgb;
     vec4 nd = textureLod(normal_depth, uv, 0.0);
     float depth = textureLod(depth_buffer, uv, 0.0).r;
+    normalDepthHistory = nd;
     if (isBackgroundDepth(depth))
     {
         fragColor = vec4(color, 1.0);
+        ssaoHistory = vec4(1.0);
         return;
     }
     vec3 n = decodeNormal(nd);
@@ -56,4 +62,5 @@ void main()
         }
     }
     fragColor = vec4(color * visibility, visibility);
+    ssaoHistory = vec4(visibility);
 }
