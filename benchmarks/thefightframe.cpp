@@ -1,10 +1,12 @@
 // Cost of whole frames of the last part on this renderer: the part's own
 // update (the scene, the fighters' boxes and the two fire-tube chains on the
 // thread pool) and draw (the particle flow's update and emission, the shadow
-// map, G-buffer, lights, post-processing), at four beats over its interval,
-// at 640 x 400 and 1280 x 720; and the particle flow alone, filled to a given
-// number of points, against the same frame with an empty flow. Each
-// iteration ends with glFinish. Needs a display (run under xvfb-run) and the data set the build
+// map, G-buffer, lights, post-processing), at the four beats of its image
+// test and at its heaviest moment (beat 527, the costliest scene of a scan
+// over its interval, with the particle flow near its fullest), at 640 x 400
+// and 1280 x 720; and the particle flow alone, filled to a given number of
+// points, against the same frame with an empty flow. Each iteration ends with
+// glFinish. Needs a display (run under xvfb-run) and the data set the build
 // lays out: the working directory is the build folder (or $QV_BUILD_ROOT).
 
 #include "partframebenchmark.h"
@@ -111,8 +113,8 @@ void BM_TheFightFlow(benchmark::State& state)
 }
 
 BENCHMARK(BM_TheFightFrame)
-    ->ArgsProduct({{640}, {400}, {466, 495, 514, 536}})
-    ->ArgsProduct({{1280}, {720}, {466, 495, 514, 536}})
+    ->ArgsProduct({{640}, {400}, {466, 495, 514, 527, 536}})
+    ->ArgsProduct({{1280}, {720}, {466, 495, 514, 527, 536}})
     ->ArgNames({"w", "h", "beat"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
@@ -129,5 +131,7 @@ BENCHMARK(BM_TheFightFlow)
 int main(int argc, char** argv)
 {
     PartFrameStage::configure("bench_thefightframe_log.txt", "the part", [] { return new TheFight(); });
+    if (!registerBeatScan("BM_TheFightFrame", BM_TheFightFrame))
+        return 1;
     return runBenchmarks(argc, argv);
 }

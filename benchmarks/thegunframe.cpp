@@ -1,7 +1,8 @@
 // Cost of whole frames of the gun part on this renderer: the part's own
 // update (the scene, the tentacle springs and tubes on the thread pool) and
 // draw (shadow map, G-buffer, lights, mesh and particle lights,
-// post-processing), at four beats over its interval, at 640 x 400 and
+// post-processing), at four beats over its interval (410 is its heaviest
+// moment, the costliest scene of a scan over the interval), at 640 x 400 and
 // 1280 x 720. Each iteration ends with glFinish. Needs a display (run under
 // xvfb-run) and the data set the build lays out: the working directory is the
 // build folder (or $QV_BUILD_ROOT).
@@ -66,5 +67,7 @@ BENCHMARK(BM_TheGunFrame)
 int main(int argc, char** argv)
 {
     PartFrameStage::configure("bench_thegunframe_log.txt", "the gun part", [] { return new TimedGun(); });
+    if (!registerBeatScan("BM_TheGunFrame", BM_TheGunFrame))
+        return 1;
     return runBenchmarks(argc, argv);
 }

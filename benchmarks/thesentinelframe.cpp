@@ -1,10 +1,11 @@
 // Cost of whole frames of the sentinel part on this renderer: the part's own
 // update (the scene, the tentacles' springs and tubes on the thread pool) and
 // draw (G-buffer, lights, the forward pass of mesh lights and embers,
-// post-processing), at four beats over its interval, at 640 x 400 and
-// 1280 x 720. Each iteration ends with glFinish. Needs a display (run under
-// xvfb-run) and the data set the build lays out: the working directory is
-// the build folder (or $QV_BUILD_ROOT).
+// post-processing), at the four beats of its image test and at its heaviest
+// moment (beat 323, the costliest scene of a scan over its interval), at
+// 640 x 400 and 1280 x 720. Each iteration ends with glFinish. Needs a
+// display (run under xvfb-run) and the data set the build lays out: the
+// working directory is the build folder (or $QV_BUILD_ROOT).
 
 #include "partframebenchmark.h"
 #include "shapeextrude.h"
@@ -107,8 +108,8 @@ void BM_TheSentinelFrame(benchmark::State& state)
 }
 
 BENCHMARK(BM_TheSentinelFrame)
-    ->ArgsProduct({{640}, {400}, {301, 316, 331, 345}})
-    ->ArgsProduct({{1280}, {720}, {301, 316, 331, 345}})
+    ->ArgsProduct({{640}, {400}, {301, 316, 323, 331, 345}})
+    ->ArgsProduct({{1280}, {720}, {301, 316, 323, 331, 345}})
     ->ArgNames({"w", "h", "beat"})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
@@ -116,5 +117,7 @@ BENCHMARK(BM_TheSentinelFrame)
 int main(int argc, char** argv)
 {
     PartFrameStage::configure("bench_thesentinelframe_log.txt", "the sentinel", [] { return new TimedSentinel(); });
+    if (!registerBeatScan("BM_TheSentinelFrame", BM_TheSentinelFrame))
+        return 1;
     return runBenchmarks(argc, argv);
 }

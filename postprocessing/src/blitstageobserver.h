@@ -2,9 +2,8 @@
 
 // Told where each stage of a chain's frame begins and ends (to time them).
 // Stages follow each other, never nest: the ambient occlusion's "ssao
-// downsample", "ssao levels", "ssao full size" and "ssao history", then
-// "mlaa", "glow", "light streaks", "radial blur", "dof", "motion blur" and
-// "blit".
+// downsample", "ssao levels" and "ssao full size", then "mlaa", "glow",
+// "light streaks", "radial blur", "dof", "motion blur" and "blit".
 class BlitStageObserver
 {
 public:

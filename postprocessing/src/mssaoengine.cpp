@@ -111,7 +111,7 @@ const char* getMSSAOLevelName(int index)
     return index >= 0 && index < MSSAOEngine::LEVEL_COUNT ? LEVEL_NAMES[index] : nullptr;
 }
 
-MSSAOEngine::MSSAOEngine() : m_levelCount(0), m_fieldOfView(45.0f), m_stageObserver(nullptr)
+MSSAOEngine::MSSAOEngine() : m_levelCount(0), m_levelScale(2), m_historyRead(0), m_fieldOfView(45.0f), m_stageObserver(nullptr)
 {
     setIdentity(m_projectionMatrixInverse);
     setIdentity(m_projectionMatrix);
@@ -145,16 +145,12 @@ bool MSSAOEngine::findPrograms()
     for (int i = 0; i < UPSAMPLE_COUNT; ++i)
         m_upsampleProgram[i] = ProgramRegistry::get(UPSAMPLE_PROGRAM_NAMES[i]);
     m_blurProgram = ProgramRegistry::get("post/mssao_blur");
-    // Without the copy pass the history would never change: the reuse of
-    // last frame's occlusion would go stale without a sign, so it is required too.
-    m_copyProgram = ProgramRegistry::get("post/mssao_copy");
     const std::pair<const char*, const Reference<Program>*> programs[] = {
         {"post/mssao_downsample", &m_downsampleProgram},
         {UPSAMPLE_PROGRAM_NAMES[0], &m_upsampleProgram[0]},
         {UPSAMPLE_PROGRAM_NAMES[1], &m_upsampleProgram[1]},
         {UPSAMPLE_PROGRAM_NAMES[2], &m_upsampleProgram[2]},
-        {"post/mssao_blur", &m_blurProgram},
-        {"post/mssao_copy", &m_copyProgram}};
+        {"post/mssao_blur", &m_blurProgram}};
     bool found = true;
     for (const auto& program : programs)
         if (*program.second == nullptr)
@@ -178,11 +174,8 @@ bool MSSAOEngine::initiate(const Reference<Framebuffer>& temp, const Reference<F
     if (!createHistory(width, height))
         return false;
 
-    SamplerSetBuilder builder;
-    builder.setProgram(m_copyProgram);
-    m_copySamplerSet = buildSet(builder, {{"prev_ssao", named("ssao_buffer")}, {"prev_normal_depth", named("normal_depth")}});
-
-    if (!createLevels(width / 2, height / 2) || !setupLevelPasses() || !setupLastPass() || !setupBlurPasses())
+    m_levelScale = width > LEVEL_QUARTER_WIDTH ? 4 : 2;
+    if (!createLevels(width / m_levelScale, height / m_levelScale) || !setupLevelPasses() || !setupLastPass() || !setupBlurPasses())
         return false;
     uploadConstants();
     m_downsampleLocations = findLocations(m_downsampleProgram);
@@ -200,39 +193,52 @@ bool MSSAOEngine::initiate(const Reference<Framebuffer>& temp, const Reference<F
         vaoBuilder.setProgram(m_upsampleProgram[j]);
         m_upsampleVao[j] = vaoBuilder.buildVertexArrayObject(m_vbo);
     }
-    vaoBuilder.setProgram(m_copyProgram);
-    m_copyVao = vaoBuilder.buildVertexArrayObject(m_vbo);
     return true;
 }
 
 bool MSSAOEngine::createHistory(int width, int height)
 {
-    m_lastFrameSsao = createLevelTexture(width, height, PF_RGBA_8888);
-    m_lastFrameNormalDepth = createLevelTexture(width, height, PF_RGBA_FP32);
-    if (m_lastFrameSsao == nullptr || m_lastFrameNormalDepth == nullptr)
+    Logger* logger = Logger::getInstance();
+    // The full-size pass draws the picture into the destination's own texture.
+    Reference<Texture> destColor = m_dest->getAttachment(AT_COLOR0).texture;
+    if (destColor == nullptr)
     {
-        Logger::getInstance()->log("MSSAOEngine::initiate() unable to create the history textures");
-        return false;
-    }
-    TextureRegistry::add(HISTORY_SSAO, m_lastFrameSsao);
-    TextureRegistry::add(HISTORY_NORMAL_DEPTH, m_lastFrameNormalDepth);
-
-    m_lastFrameFramebuffer = new Framebuffer();
-    m_lastFrameFramebuffer->addAttachment(AT_COLOR0, m_lastFrameSsao, 0, 0);
-    m_lastFrameFramebuffer->addAttachment(AT_COLOR1, m_lastFrameNormalDepth, 0, 0);
-    if (!m_lastFrameFramebuffer->create())
-    {
-        Logger::getInstance()->log("MSSAOEngine::initiate() unable to create the history framebuffer");
+        logger->log("MSSAOEngine::initiate() the destination has no colour texture");
         return false;
     }
     // No occlusion and nothing seen yet (the far plane) before the first frame.
     const float noOcclusion[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     const float farPlane[4] = {0.0f, 0.0f, -1.0f, 1.0f};
-    m_lastFrameFramebuffer->bind();
-    glClearBufferfv(GL_COLOR, 0, noOcclusion);
-    glClearBufferfv(GL_COLOR, 1, farPlane);
-    QV_CHECK_GL("MSSAOEngine::initiate");
-    m_lastFrameFramebuffer->unbind();
+    for (History& history : m_history)
+    {
+        history.ssao = createLevelTexture(width, height, PF_RGBA_8888);
+        history.normalDepth = createLevelTexture(width, height, PF_RGBA_FP32);
+        if (history.ssao == nullptr || history.normalDepth == nullptr)
+        {
+            logger->log("MSSAOEngine::initiate() unable to create the history textures");
+            return false;
+        }
+        history.framebuffer = new Framebuffer();
+        history.framebuffer->addAttachment(AT_COLOR0, history.ssao, 0, 0);
+        history.framebuffer->addAttachment(AT_COLOR1, history.normalDepth, 0, 0);
+        history.target = new Framebuffer();
+        history.target->addAttachment(AT_COLOR0, destColor, 0, 0);
+        history.target->addAttachment(AT_COLOR1, history.ssao, 0, 0);
+        history.target->addAttachment(AT_COLOR2, history.normalDepth, 0, 0);
+        if (!history.framebuffer->create() || !history.target->create())
+        {
+            logger->log("MSSAOEngine::initiate() unable to create the history framebuffer");
+            return false;
+        }
+        history.framebuffer->bind();
+        glClearBufferfv(GL_COLOR, 0, noOcclusion);
+        glClearBufferfv(GL_COLOR, 1, farPlane);
+        QV_CHECK_GL("MSSAOEngine::initiate");
+        history.framebuffer->unbind();
+    }
+    m_historyRead = 0;
+    TextureRegistry::add(HISTORY_SSAO, m_history[0].ssao);
+    TextureRegistry::add(HISTORY_NORMAL_DEPTH, m_history[0].normalDepth);
     return true;
 }
 
@@ -245,7 +251,9 @@ Reference<Framebuffer> MSSAOEngine::createFBO(const std::string& name, int width
     Reference<Texture> textures[3];
     for (int i = 0; i < 3; ++i)
     {
-        textures[i] = createLevelTexture(width, height, PF_RGBA_FP32);
+        // Depth needs full precision; the occlusion sums (at most the level
+        // count) keep enough in half floats, at half the memory traffic.
+        textures[i] = createLevelTexture(width, height, i == 0 ? PF_RGBA_FP32 : PF_RGBA_FP16);
         if (textures[i] == nullptr)
             return Reference<Framebuffer>();
         TextureRegistry::add(name + suffixes[i], textures[i]);
@@ -334,19 +342,19 @@ bool MSSAOEngine::setupLevelPasses()
 bool MSSAOEngine::setupLastPass()
 {
     std::string finest = LEVEL_NAMES[0];
-    m_upsampleFramebuffer[UPSAMPLE_COUNT] = m_dest;
     Logger::getInstance()->logf("3rd Upsample dest: %s %s_normal_depth %s_ssao_blur", "normal_depth", finest.c_str(),
                                 finest.c_str());
-    QV_ASSERT(m_upsampleSamplerSet[UPSAMPLE_COUNT] == 0);
     SamplerSetBuilder builder;
     builder.setProgram(m_upsampleProgram[UPSAMPLE_COUNT - 1]);
-    m_upsampleSamplerSet[UPSAMPLE_COUNT] = buildSet(builder, {{"color_buffer", named("light_accumulation")},
-                                                              {"normal_depth", named("normal_depth")},
-                                                              {"depth_buffer", named("backbuffer_depth")},
-                                                              {"lowres_normal_depth", named(finest + "_normal_depth")},
-                                                              {"lowres_mssao", named(finest + "_ssao_blur")},
-                                                              {"last_normal_depth", m_lastFrameNormalDepth},
-                                                              {"last_ssao", m_lastFrameSsao}});
+    // One set for each history it may read; it writes the other.
+    for (History& history : m_history)
+        history.lastPassSamplers = buildSet(builder, {{"color_buffer", named("light_accumulation")},
+                                                      {"normal_depth", named("normal_depth")},
+                                                      {"depth_buffer", named("backbuffer_depth")},
+                                                      {"lowres_normal_depth", named(finest + "_normal_depth")},
+                                                      {"lowres_mssao", named(finest + "_ssao_blur")},
+                                                      {"last_normal_depth", history.normalDepth},
+                                                      {"last_ssao", history.ssao}});
     return true;
 }
 
@@ -396,7 +404,7 @@ void MSSAOEngine::releaseAll()
         m_blurFramebuffer[i] = nullptr;
         m_blurSamplerSet[i] = nullptr;
     }
-    for (int j = 0; j <= UPSAMPLE_COUNT; ++j)
+    for (int j = 0; j < UPSAMPLE_COUNT; ++j)
     {
         m_upsampleFramebuffer[j] = nullptr;
         m_upsampleSamplerSet[j] = nullptr;
@@ -415,18 +423,16 @@ void MSSAOEngine::releaseAll()
     m_downsampleVao = nullptr;
     m_blurProgram = nullptr;
     m_blurVao = nullptr;
-    m_copyProgram = nullptr;
-    m_copyVao = nullptr;
-    m_copySamplerSet = nullptr;
-    m_lastFrameFramebuffer = nullptr;
     // The registry keeps the first engine's history under the shared names;
     // when that is this engine's, it goes with it.
-    if (m_lastFrameSsao != nullptr && TextureRegistry::get(HISTORY_SSAO) == m_lastFrameSsao)
+    if (ownsHistoryNames())
+    {
         TextureRegistry::remove(HISTORY_SSAO);
-    if (m_lastFrameNormalDepth != nullptr && TextureRegistry::get(HISTORY_NORMAL_DEPTH) == m_lastFrameNormalDepth)
         TextureRegistry::remove(HISTORY_NORMAL_DEPTH);
-    m_lastFrameSsao = nullptr;
-    m_lastFrameNormalDepth = nullptr;
+    }
+    for (History& history : m_history)
+        history = History();
+    m_historyRead = 0;
 }
 
 void MSSAOEngine::terminate()
@@ -496,6 +502,7 @@ MSSAOEngine::UniformLocations MSSAOEngine::findLocations(const Reference<Program
     locations.projectionMatrix = program->getUniformLocation("ProjectionMatrix");
     locations.previousMatrix = program->getUniformLocation("PreviousMatrix");
     locations.aoPower = program->getUniformLocation("aoPower");
+    locations.levelScale = program->getUniformLocation("levelScale");
     return locations;
 }
 
@@ -539,8 +546,16 @@ void MSSAOEngine::apply(Reference<Device>& device, std::vector<Reference<Sampler
         if (!beginPass(device, level, m_downsampleProgram, m_downsampleSamplerSet[i], m_downsampleVao))
             continue;
         Program* program = m_downsampleProgram.get();
-        upload2f(program, m_downsampleLocations.texelSize, 1.0f / float(2 * level->getWidth()),
-                 1.0f / float(2 * level->getHeight()));
+        // A texel of the level it reads: its four samples are the middle
+        // ones of the texels under the pixel (all four when it halves).
+        int sourceWidth = 2 * level->getWidth();
+        int sourceHeight = 2 * level->getHeight();
+        if (i == 0 && m_levelScale != 2)
+        {
+            sourceWidth = m_dest->getWidth();
+            sourceHeight = m_dest->getHeight();
+        }
+        upload2f(program, m_downsampleLocations.texelSize, 1.0f / float(sourceWidth), 1.0f / float(sourceHeight));
         setViewUniforms(program, m_downsampleLocations, false, 0);
         upload1f(program, m_downsampleLocations.fullDepth, i == 0 ? 1.0f : 0.0f);
         finishPass(device, m_downsampleSamplerSet[i], m_downsampleVao);
@@ -576,29 +591,45 @@ void MSSAOEngine::apply(Reference<Device>& device, std::vector<Reference<Sampler
 
     endStage("ssao levels");
 
+    // The picture goes into the destination, and this frame's visibility and
+    // normal-depth into the history the last frame did not fill; that one is
+    // read by the next frame.
     beginStage("ssao full size");
     const Reference<Program>& last = m_upsampleProgram[UPSAMPLE_COUNT - 1];
-    const Reference<Framebuffer>& dest = m_upsampleFramebuffer[UPSAMPLE_COUNT];
-    if (beginPass(device, dest, last, m_upsampleSamplerSet[UPSAMPLE_COUNT], m_upsampleVao[UPSAMPLE_COUNT - 1]))
+    const History& previous = m_history[m_historyRead];
+    const History& next = m_history[1 - m_historyRead];
+    if (beginPass(device, next.target, last, previous.lastPassSamplers, m_upsampleVao[UPSAMPLE_COUNT - 1]))
     {
         float x = 0.0f, y = 0.0f;
-        getTexelSize(dest, x, y);
+        getTexelSize(next.target, x, y);
         const UniformLocations& locations = m_upsampleLocations[UPSAMPLE_COUNT - 1];
         upload2f(last.get(), locations.texelSize, x, y);
         uploadMatrix(last.get(), locations.projectionMatrix, m_projectionMatrix);
         uploadMatrix(last.get(), locations.previousMatrix, m_previousMatrix);
-        setViewUniforms(last.get(), locations, true, dest->getWidth());
+        setViewUniforms(last.get(), locations, true, next.target->getWidth());
         upload1f(last.get(), locations.aoPower, m_settings.aoPower);
-        finishPass(device, m_upsampleSamplerSet[UPSAMPLE_COUNT], m_upsampleVao[UPSAMPLE_COUNT - 1]);
+        upload1f(last.get(), locations.levelScale, float(m_levelScale));
+        finishPass(device, previous.lastPassSamplers, m_upsampleVao[UPSAMPLE_COUNT - 1]);
+        bool owner = ownsHistoryNames();
+        m_historyRead = 1 - m_historyRead;
+        if (owner)
+        {
+            // The registry keeps a name's first texture: the old one goes first.
+            TextureRegistry::remove(HISTORY_SSAO);
+            TextureRegistry::remove(HISTORY_NORMAL_DEPTH);
+            TextureRegistry::add(HISTORY_SSAO, m_history[m_historyRead].ssao);
+            TextureRegistry::add(HISTORY_NORMAL_DEPTH, m_history[m_historyRead].normalDepth);
+        }
     }
-
     endStage("ssao full size");
+}
 
-    // This frame's result and normal-depth become the next frame's history.
-    beginStage("ssao history");
-    if (beginPass(device, m_lastFrameFramebuffer, m_copyProgram, m_copySamplerSet, m_copyVao))
-        finishPass(device, m_copySamplerSet, m_copyVao);
-    endStage("ssao history");
+bool MSSAOEngine::ownsHistoryNames() const
+{
+    for (const History& history : m_history)
+        if (history.normalDepth != nullptr && TextureRegistry::get(HISTORY_NORMAL_DEPTH) == history.normalDepth)
+            return true;
+    return false;
 }
 
 bool MSSAOEngine::readFromStream(std::istream& stream)

@@ -14,16 +14,18 @@ class Texture;
 
 // Multi-resolution screen-space ambient occlusion. From the G-buffer's
 // "normal_depth" it computes occlusion at a half, a quarter and an eighth of
-// the destination's size, combines the levels from coarse to fine with a
-// depth- and normal-aware blur at each, reuses last frame's result where the
-// surface was seen then, and writes the lit picture ("light_accumulation")
-// darkened by it into the destination, visibility in alpha.
+// the destination's size (a quarter, an eighth and a sixteenth when the
+// destination is wider than LEVEL_QUARTER_WIDTH), combines the levels from
+// coarse to fine with a depth- and normal-aware blur at each, reuses last
+// frame's result where the surface was seen then, and writes the lit picture
+// ("light_accumulation") darkened by it into the destination's colour
+// texture, visibility in alpha.
 //
 // The level textures and framebuffers ("mssao_1" .. "mssao_3" and their
 // "_normal_depth", "_ssao", "_ssao_blur" names) are shared by every engine of
 // the process: the first to initiate makes and registers them. The history
-// (last frame's result and normal-depth, at the destination's size) belongs
-// to each engine and is freed at terminate.
+// (last frame's visibility and normal-depth, at the destination's size, two
+// of them used in turn) belongs to each engine and is freed at terminate.
 //
 // The engine builds its own sampler sets: apply ignores its sampler-set and
 // pass-count arguments.
@@ -34,6 +36,10 @@ public:
     static constexpr int UPSAMPLE_COUNT = 3;
     static constexpr int POISSON_COUNT = 16;
     static constexpr int BLUR_TAP_COUNT = 9;
+    // Destinations wider than this start their levels at a quarter of their
+    // size rather than a half: the occlusion is soft and changes little, and
+    // the levels' cost then stays near that of a small frame.
+    static constexpr int LEVEL_QUARTER_WIDTH = 800;
 
     MSSAOEngine();
     ~MSSAOEngine() override;
@@ -70,8 +76,12 @@ public:
     const Matrix4<float>& getPreviousMatrix() const { return m_previousMatrix; }
     const float* getProjCoeffs() const { return m_projCoeffs; }
     int getLevelCount() const { return m_levelCount; }
+    // Destination pixels per texel of the finest level across: 2, or 4 for wide destinations.
+    int getLevelScale() const { return m_levelScale; }
     const Reference<Framebuffer>& getLevel(int index) const { return m_levels[index]; }
-    const Reference<Framebuffer>& getHistoryFramebuffer() const { return m_lastFrameFramebuffer; }
+    // The history the next frame reads (the last frame's): its visibility
+    // in attachment 0, its normal-depth in attachment 1.
+    const Reference<Framebuffer>& getHistoryFramebuffer() const { return m_history[m_historyRead].framebuffer; }
     const Vector2<float>* getPoissonDisk() const { return m_poissonDisk; }
     const Vector3<float>* getBlurOffsets() const { return m_blurOffsets; }
 
@@ -85,6 +95,8 @@ private:
     void fillTables();
     void uploadConstants();
     void releaseAll();
+    // True when the shared history names hold one of this engine's histories.
+    bool ownsHistoryNames() const;
 
     // A full-screen draw: false, drawing nothing, when the target, program,
     // sampler set or vertex array is missing; uniforms go on the program
@@ -107,6 +119,7 @@ private:
         int projectionMatrix = -1;
         int previousMatrix = -1;
         int aoPower = -1;
+        int levelScale = -1;
     };
     static UniformLocations findLocations(const Reference<Program>& program);
     void setViewUniforms(Program* program, const UniformLocations& locations, bool withRadius, int targetWidth);
@@ -118,23 +131,31 @@ private:
     UniformLocations m_upsampleLocations[UPSAMPLE_COUNT];
     UniformLocations m_blurLocations;
     int m_levelCount;
+    int m_levelScale;
     Reference<Program> m_downsampleProgram;
     Reference<VertexArrayObject> m_downsampleVao;
     Reference<SamplerSet> m_downsampleSamplerSet[LEVEL_COUNT];
-    Reference<Framebuffer> m_upsampleFramebuffer[UPSAMPLE_COUNT + 1];
+    Reference<Framebuffer> m_upsampleFramebuffer[UPSAMPLE_COUNT];
     Reference<Program> m_upsampleProgram[UPSAMPLE_COUNT];
     Reference<VertexArrayObject> m_upsampleVao[UPSAMPLE_COUNT];
-    Reference<SamplerSet> m_upsampleSamplerSet[UPSAMPLE_COUNT + 1];
+    Reference<SamplerSet> m_upsampleSamplerSet[UPSAMPLE_COUNT];
     Reference<Framebuffer> m_blurFramebuffer[LEVEL_COUNT];
     Reference<Program> m_blurProgram;
     Reference<VertexArrayObject> m_blurVao;
     Reference<SamplerSet> m_blurSamplerSet[LEVEL_COUNT];
-    Reference<Framebuffer> m_lastFrameFramebuffer;
-    Reference<Texture> m_lastFrameSsao;
-    Reference<Texture> m_lastFrameNormalDepth;
-    Reference<Program> m_copyProgram;
-    Reference<VertexArrayObject> m_copyVao;
-    Reference<SamplerSet> m_copySamplerSet;
+    // Two histories, used in turn: the full-size pass reads one and writes
+    // the other (with the picture into the destination's texture), so that
+    // no pass copies them.
+    struct History
+    {
+        Reference<Texture> ssao;
+        Reference<Texture> normalDepth;
+        Reference<Framebuffer> framebuffer; // ssao, normalDepth
+        Reference<Framebuffer> target;      // the destination's colour, ssao, normalDepth
+        Reference<SamplerSet> lastPassSamplers; // the full-size pass reading this history
+    };
+    History m_history[2];
+    int m_historyRead;
     Matrix4<float> m_projectionMatrixInverse;
     Matrix4<float> m_projectionMatrix;
     Matrix4<float> m_previousMatrix;

@@ -316,8 +316,7 @@ TEST_F(FirstFrameTest, ContentListRegistersTheWholeChainSizedFromTheScreen)
          {"post/blit", "post/blit_ssao", "post/blit_glow", "post/blit_glow_ssao", "post/blit_dof", "post/blit_dof_ssao",
           "post/blit_dof_glow", "post/blit_dof_glow_ssao", "post/blur", "post/motion_blur", "post/radial_blur",
           "post/glow", "post/lightstreaks", "post/edge_normals", "post/edge_depth", "post/mlaa",
-          "post/mssao_downsample", "post/mssao_first", "post/mssao", "post/mssao_last", "post/mssao_blur",
-          "post/mssao_copy"})
+          "post/mssao_downsample", "post/mssao_first", "post/mssao", "post/mssao_last", "post/mssao_blur"})
         EXPECT_TRUE(ProgramRegistry::get(name) != nullptr) << name;
     // The picture's own targets at window size, the blurs at half.
     for (const char* name : {"backbuffer", "ssao_buffer", "edge_buffer", "mlaa_buffer"})

@@ -30,7 +30,7 @@ protected:
         if (HasFatalFailure())
             return;
         for (const char* name : {"post/mssao_downsample", "post/mssao_first", "post/mssao", "post/mssao_last",
-                                 "post/mssao_blur", "post/mssao_copy"})
+                                 "post/mssao_blur"})
             ASSERT_TRUE(loadProgram(name) != nullptr) << name << "\n" << logText();
         registerScreen(WIDTH, HEIGHT);
     }
@@ -127,14 +127,28 @@ TEST_F(MSSAOEngineTest, HistoryStartsEmptyAndGoesAtTerminate)
     EXPECT_TRUE(historyTexture == history->getAttachment(AT_COLOR1).texture);
     historyTexture = nullptr;
 
-    // One frame: the copy pass leaves the frame's normal-depth in the history.
+    // Each frame leaves its visibility and normal-depth in the history the
+    // next one reads, the other of the two, and the shared names follow it.
     Matrix4<float> identity;
     setIdentity(identity);
     engine->setMatrices(identity, identity, identity);
     std::vector<Reference<SamplerSet>> none;
-    engine->apply(m_device, none, 1);
-    m_device->setFramebuffer(Reference<Framebuffer>());
-    EXPECT_FLOAT_EQ(0.9f, readAttachment(history, 1).at(3, 3)[3]);
+    Reference<Framebuffer> read = history;
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        engine->apply(m_device, none, 1);
+        m_device->setFramebuffer(Reference<Framebuffer>());
+        Reference<Framebuffer> written = engine->getHistoryFramebuffer();
+        ASSERT_TRUE(written != nullptr);
+        EXPECT_TRUE(written != read) << frame;
+        EXPECT_FLOAT_EQ(0.9f, readAttachment(written, 1).at(3, 3)[3]) << frame;
+        // A flat wall facing the camera: fully visible.
+        EXPECT_FLOAT_EQ(1.0f, readAttachment(written, 0).at(3, 3)[3]) << frame;
+        EXPECT_TRUE(TextureRegistry::get("mssao_lastframe_normal_depth") == written->getAttachment(AT_COLOR1).texture);
+        EXPECT_TRUE(TextureRegistry::get("mssao_lastframe_ssao") == written->getAttachment(AT_COLOR0).texture);
+        read = written;
+    }
+    read = nullptr;
 
     engine->terminate();
     history = nullptr;
@@ -175,6 +189,7 @@ TEST_F(MSSAOEngineTest, EachFrameUploadsItsUniformsToEveryPass)
             std::vector<float> expected;
         } cases[] = {
             {last, "aoPower", {settings.aoPower}},
+            {last, "levelScale", {2.0f}},
             {last, "TexelSize", {1.0f / WIDTH, 1.0f / HEIGHT}},
             // An array reads back its first element only.
             {last, "projCoeffs", {fieldOfView / 45.0f}},
@@ -202,12 +217,22 @@ TEST_F(MSSAOEngineTest, EachFrameUploadsItsUniformsToEveryPass)
 
 TEST_F(MSSAOEngineTest, MissingPiecesAreReportedAtInitiate)
 {
-    // Without the copy pass the history would never change.
-    ProgramRegistry::remove("post/mssao_copy");
+    // Without the full-size pass there is no picture and no history.
+    ProgramRegistry::remove("post/mssao_last");
     Reference<MSSAOEngine> engine;
     EXPECT_FALSE(initiate(engine));
-    EXPECT_TRUE(logContains("MSSAOEngine::initiate() unable to find program post/mssao_copy")) << logText();
-    ASSERT_TRUE(loadProgram("post/mssao_copy") != nullptr);
+    EXPECT_TRUE(logContains("MSSAOEngine::initiate() unable to find program post/mssao_last")) << logText();
+    ASSERT_TRUE(loadProgram("post/mssao_last") != nullptr);
+
+    // A destination without a colour texture to draw the picture into.
+    {
+        Reference<Framebuffer> noTexture(new Framebuffer());
+        clearLog();
+        Reference<MSSAOEngine> other(new MSSAOEngine());
+        EXPECT_FALSE(other->initiate(noTexture, noTexture));
+        EXPECT_TRUE(logContains("MSSAOEngine::initiate() the destination has no colour texture")) << logText();
+        other->terminate();
+    }
 
     // Levels declared elsewhere without their blur targets.
     for (int i = 0; i < 3; ++i)
@@ -224,6 +249,45 @@ TEST_F(MSSAOEngineTest, MissingPiecesAreReportedAtInitiate)
     clearLog();
     EXPECT_FALSE(initiate(engine));
     EXPECT_TRUE(logContains("MSSAOEngine::initiate() unable to find framebuffer mssao_3_ssao_blur")) << logText();
+}
+
+// A destination wider than LEVEL_QUARTER_WIDTH starts its levels at a
+// quarter of its size, and the full-size pass is told that the finest level
+// has four pixels to a texel. A flat wall facing the camera still shows no
+// occlusion anywhere.
+TEST_F(MSSAOEngineTest, WideDestinationsStartTheirLevelsAtAQuarter)
+{
+    const int wide = MSSAOEngine::LEVEL_QUARTER_WIDTH + 224;
+    const int high = 64;
+    for (const char* name : {"normal_depth", "backbuffer_depth", "light_accumulation", "ssao_buffer"})
+        TextureRegistry::remove(name);
+    FramebufferRegistry::remove("ssao_buffer");
+    registerScreen(wide, high);
+    Reference<MSSAOEngine> engine;
+    ASSERT_TRUE(initiate(engine)) << logText();
+    EXPECT_EQ(4, engine->getLevelScale());
+    const int sizes[3][2] = {{wide / 4, high / 4}, {wide / 8, high / 8}, {wide / 16, high / 16}};
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(sizes[i][0], engine->getLevel(i)->getWidth()) << i;
+        EXPECT_EQ(sizes[i][1], engine->getLevel(i)->getHeight()) << i;
+    }
+
+    Matrix4<float> identity;
+    setIdentity(identity);
+    engine->setMatrices(identity, identity, identity);
+    std::vector<Reference<SamplerSet>> none;
+    engine->apply(m_device, none, 1);
+    m_device->setFramebuffer(Reference<Framebuffer>());
+    std::vector<float> scale = uniformValue(ProgramRegistry::get("post/mssao_last"), "levelScale", 1);
+    ASSERT_EQ(1u, scale.size());
+    EXPECT_FLOAT_EQ(4.0f, scale[0]);
+    FloatImage result = readAttachment(FramebufferRegistry::get("ssao_buffer"), 0);
+    EXPECT_FALSE(result.hasNaN());
+    for (int y = 0; y < high; y += 7)
+        for (int x = 0; x < wide; x += 13)
+            ASSERT_NEAR(1.0f, result.at(x, y)[3], 1.0e-3f) << x << ", " << y;
+    engine->terminate();
 }
 
 TEST_F(MSSAOEngineTest, ADestinationTooSmallForThreeLevelsFails)

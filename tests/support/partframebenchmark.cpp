@@ -1,6 +1,7 @@
 #include "partframebenchmark.h"
 
 #include "contentreader.h"
+#include "gltextures.h"
 #include "gradienttextures.h"
 #include "threadpool.h"
 
@@ -15,9 +16,11 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
+#include <vector>
 
 namespace partframebenchmark
 {
@@ -163,6 +166,35 @@ void warmUp(Part& part, Reference<Device>& device, float beat)
         part.onDraw(device, beat, 1.0f / 30.0f);
     }
     glFinish();
+    saveWarmFrame(beat);
+}
+
+void saveWarmFrame(float beat)
+{
+    const char* folder = std::getenv("QV_BENCH_FRAMES");
+    PartFrameStage& stage = PartFrameStage::get();
+    if (folder == nullptr || *folder == '\0' || stage.width() <= 0 || stage.height() <= 0)
+        return;
+    std::vector<float> pixels(size_t(stage.width()) * size_t(stage.height()) * 4, 0.0f);
+    // The window is smaller than the frame: the picture comes from the
+    // chain's colour image (the lit scene with its ambient occlusion, before
+    // the glow and the grading).
+    Reference<Framebuffer> source = FramebufferRegistry::get("ssao_buffer");
+    if (source == nullptr)
+        return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source->getID());
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glReadPixels(0, 0, stage.width(), stage.height(), GL_RGBA, GL_FLOAT, pixels.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    // Named after the benchmark's log file without "_log.txt".
+    std::string name = s_logFile.substr(0, s_logFile.rfind("_log"));
+    std::string path = std::string(folder) + "/" + name + "-" +
+                       std::to_string(stage.width()) + "x" + std::to_string(stage.height()) + "-beat" +
+                       std::to_string(int(beat)) + ".png";
+    if (!testsupport::saveRgbaPng(path, pixels, stage.width(), stage.height()))
+        Logger::getInstance()->logf("unable to write %s", path.c_str());
 }
 
 FrameTotals timeFrames(benchmark::State& state, Part& part, Reference<Device>& device, float beat,
@@ -208,6 +240,63 @@ void benchmarkFrame(benchmark::State& state)
     FrameTotals totals = timeFrames(state, part, stage->device(), beat, stages);
     state.counters["scene_ms"] = (totals.draw - totals.timed) / totals.count;
     state.counters["post_ms"] = totals.timed / totals.count;
+}
+
+namespace
+{
+// "first:last:step" or a list "b1,b2,..." into beats; false when unreadable.
+bool readBeats(const std::string& text, std::vector<int>& beats)
+{
+    int first = 0, last = 0, step = 0;
+    char rest = 0;
+    if (std::sscanf(text.c_str(), "%d:%d:%d%c", &first, &last, &step, &rest) == 3)
+    {
+        if (step <= 0 || last < first)
+            return false;
+        for (int beat = first; beat <= last; beat += step)
+            beats.push_back(beat);
+        return true;
+    }
+    size_t start = 0;
+    while (start <= text.size())
+    {
+        size_t end = text.find(',', start);
+        std::string item = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        int beat = 0;
+        if (std::sscanf(item.c_str(), "%d%c", &beat, &rest) != 1)
+            return false;
+        beats.push_back(beat);
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return !beats.empty();
+}
+}
+
+bool registerBeatScan(const std::string& name, void (*function)(benchmark::State&))
+{
+    const char* scan = std::getenv("QV_BENCH_SCAN");
+    if (scan == nullptr || *scan == '\0')
+        return true;
+    int width = 640, height = 400, frames = 4;
+    char rest = 0;
+    const char* size = std::getenv("QV_BENCH_SCAN_SIZE");
+    const char* count = std::getenv("QV_BENCH_SCAN_FRAMES");
+    std::vector<int> beats;
+    if (!readBeats(scan, beats) ||
+        (size != nullptr && (std::sscanf(size, "%dx%d%c", &width, &height, &rest) != 2 || width <= 0 || height <= 0)) ||
+        (count != nullptr && (std::sscanf(count, "%d%c", &frames, &rest) != 1 || frames <= 0)))
+    {
+        std::fprintf(stderr, "unable to read QV_BENCH_SCAN \"%s\" (first:last:step or b1,b2,...), "
+                             "QV_BENCH_SCAN_SIZE (WxH) or QV_BENCH_SCAN_FRAMES\n", scan);
+        return false;
+    }
+    benchmark::internal::Benchmark* cases = benchmark::RegisterBenchmark((name + "Scan").c_str(), function);
+    for (int beat : beats)
+        cases->Args({width, height, beat});
+    cases->ArgNames({"w", "h", "beat"})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(frames);
+    return true;
 }
 
 int runBenchmarks(int argc, char** argv)

@@ -52,6 +52,8 @@ public:
     Reference<Part>& part() { return m_part; }
     template <class T> T* partAs() { return static_cast<T*>(m_part.get()); }
     Reference<Device>& device() { return m_device; }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
 
 private:
     PartFrameStage();
@@ -80,8 +82,13 @@ private:
     std::chrono::steady_clock::time_point m_start;
 };
 
-// A couple of frames at beat, so that every buffer has been touched.
+// A couple of frames at beat, so that every buffer has been touched; the
+// last one is saved as a picture when $QV_BENCH_FRAMES names a folder.
 void warmUp(Part& part, Reference<Device>& device, float beat);
+// The chain's colour image (the lit picture with its ambient occlusion) as
+// "<benchmark>-<w>x<h>-beat<b>.png" in the folder $QV_BENCH_FRAMES names, to
+// compare pictures at sizes the image tests do not draw; nothing without it.
+void saveWarmFrame(float beat);
 
 // Sums over the timed frames, in milliseconds.
 struct FrameTotals
@@ -107,6 +114,13 @@ FrameTotals timeFrames(benchmark::State& state, Part& part, Reference<Device>& d
 // "<stage>_ms", "update_ms", "scene_ms" (the draw less the timed stages:
 // shadow map, G-buffer, decals, lights and forward effects) and "post_ms".
 void benchmarkFrame(benchmark::State& state);
+
+// Registers name + "Scan" over the beats $QV_BENCH_SCAN gives as
+// "first:last:step" or as a list "b1,b2,...", at the size $QV_BENCH_SCAN_SIZE gives ("640x400" without
+// it), $QV_BENCH_SCAN_FRAMES timed frames each (4 without it): to look for a
+// part's heaviest moment without a case per beat in the file. Nothing
+// without $QV_BENCH_SCAN; false when a value cannot be read.
+bool registerBeatScan(const std::string& name, void (*function)(benchmark::State&));
 
 // Runs the benchmarks named on the command line and tears the stage down
 // before the process's static objects go.

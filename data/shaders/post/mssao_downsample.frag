@@ -1,11 +1,13 @@
 #version 330 core
 
-// One level down: of the four finer samples under the pixel, the one of
-// median depth stands for it (the nearer of the middle two), with its normal.
+// One level down: of four finer samples under the pixel, the one of median
+// depth stands for it (the nearer of the middle two), with its normal. When
+// the level halves its source they are the four texels under the pixel; when
+// it takes a quarter of it, the middle four of the sixteen.
 
 in vec2 uv;
 
-uniform vec2 TexelSize; // half a texel of this level
+uniform vec2 TexelSize; // a texel of the source
 uniform vec2 offsets[4];
 // 1 for the first level: the depth comes from the depth buffer, whose
 // precision the G-buffer's normal-depth may not keep.

@@ -2,13 +2,15 @@
 
 // Full size: the finest level's occlusion brought up to the G-buffer,
 // blended with last frame's where the surface was seen then too, and applied
-// to the lit picture. Alpha keeps the visibility for the next frame.
+// to the lit picture. Alpha keeps the visibility; the visibility and the
+// G-buffer's normal-depth also go into the history the next frame reads.
 
 #include <include/mssao.glsl>
 
 uniform mat4 ProjectionMatrix;
 uniform mat4 PreviousMatrix; // this frame's view space into the previous frame's
 uniform float aoPower;
+uniform float levelScale; // pixels per texel of the finest level across: 2, or 4 for wide frames
 uniform sampler2D color_buffer;
 uniform sampler2D normal_depth;
 uniform sampler2D depth_buffer; // the depth at full precision
@@ -18,6 +20,9 @@ uniform sampler2D last_normal_depth;
 uniform sampler2D last_ssao;
 
 layout(location = 0) out vec4 fragColor;
+// This frame's visibility (in every channel) and normal-depth, for the next frame.
+layout(location = 1) out vec4 ssaoHistory;
+layout(location = 2) out vec4 normalDepthHistory;
 
 // Weight of last frame's visibility where it is found again.
 const float HISTORY_WEIGHT = 0.5;
@@ -27,13 +32,15 @@ void main()
     vec3 color = textureLod(color_buffer, uv, 0.0).rgb;
     vec4 nd = textureLod(normal_depth, uv, 0.0);
     float depth = textureLod(depth_buffer, uv, 0.0).r;
+    normalDepthHistory = nd;
     if (isBackgroundDepth(depth))
     {
         fragColor = vec4(color, 1.0);
+        ssaoHistory = vec4(1.0);
         return;
     }
     vec3 n = decodeNormal(nd);
-    vec3 ao = upsample(lowres_normal_depth, lowres_mssao, uv, depth, n, TexelSize * 2.0);
+    vec3 ao = upsample(lowres_normal_depth, lowres_mssao, uv, depth, n, TexelSize * levelScale);
     float visibility = pow(1.0 - resolveOcclusion(ao), max(aoPower, 0.0));
 
     // Where was this surface last frame?
@@ -55,4 +62,5 @@ void main()
         }
     }
     fragColor = vec4(color * visibility, visibility);
+    ssaoHistory = vec4(visibility);
 }

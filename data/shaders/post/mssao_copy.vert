@@ -1,3 +1,0 @@
-#version 330 core
-
-#include <include/screenquad.glsl>
