@@ -6,6 +6,11 @@
 #include "lightwavescenewriter.h"
 #include "outlinewriter.h"
 #include "parameterfile.h"
+#include "preparetofight/preparetofightparameters.h"
+#include "thefight/thefightparameters.h"
+#include "thegun/thegunparameters.h"
+#include "thesentinel/sentinelparameters.h"
+#include "theskies/theskiesparameters.h"
 #include "pngwriter.h"
 #include "rmshwriter.h"
 
@@ -303,8 +308,30 @@ void postProcessingSeeds()
     writeSeed("blit", 1, varied.str());
 }
 
+// The parts' parameter files as the content builder writes them: the file
+// itself (gzip) and its bytes unpacked.
+void partParameterSeeds(const std::string& target, bool (*write)(const std::string&), const char* fileName)
+{
+    const std::string scratch = folder("scratch-" + target);
+    check(write(scratch), fileName);
+    const std::string path = scratch + "/" + fileName;
+    writeSeed(target, 0, readText(path));
+    gzifstream stream(path.c_str(), std::ios::in | std::ios::binary);
+    std::ostringstream unpacked(std::ios::binary);
+    unpacked << stream.rdbuf();
+    writeSeed(target, 1, unpacked.str());
+    std::error_code error;
+    std::filesystem::remove_all(scratch, error);
+}
+
 void partFileSeeds()
 {
+    partParameterSeeds("ptfparams", preparetofightparameters::writePrepareToFightParameters, "preparetofight.dat");
+    partParameterSeeds("skiesparams", theskiesparameters::writeTheSkiesParameters, "theskies.dat");
+    partParameterSeeds("sentinelparams", sentinelparameters::writeSentinelParameters, "thesentinel.dat");
+    partParameterSeeds("gunparams", thegunparameters::writeTheGunParameters, "thegun.dat");
+    partParameterSeeds("fightparams", thefightparameters::writeTheFightParameters, "thefight.dat");
+
     PostProcessingSettings post;
     post.blit.enabled[PPT_GLOW] = true;
     post.blit.enabled[PPT_SSAO] = true;

@@ -50,8 +50,11 @@ PrepareToFight::~PrepareToFight()
 
 bool PrepareToFight::readFromStream(std::istream& stream)
 {
-    if (!readPartPostProcessing(*this, stream, "PrepareToFight::readFromStream()"))
-        return false;
+    return readPartPostProcessing(*this, stream, "PrepareToFight::readFromStream()") && readOwnRecords(stream);
+}
+
+bool PrepareToFight::readOwnRecords(std::istream& stream)
+{
     return readCurves(stream, {&m_cameraEnvelope, &m_gammaEnvelope});
 }
 

@@ -83,6 +83,8 @@ public:
     // The parameter records: the post-processing block, then the camera and
     // gamma-factor curves.
     bool readFromStream(std::istream& stream) override;
+    // The part's own records, after the post-processing block.
+    bool readOwnRecords(std::istream& stream);
     bool writeToStream(std::ostream& stream) override;
 
     void onUpdate(float time, float delta) override;

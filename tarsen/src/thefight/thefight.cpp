@@ -48,9 +48,11 @@ TheFight::~TheFight()
 
 bool TheFight::readFromStream(std::istream& stream)
 {
-    if (!readPartPostProcessing(*this, stream, "TheFight::readFromStream()"))
-        return false;
+    return readPartPostProcessing(*this, stream, "TheFight::readFromStream()") && readOwnRecords(stream);
+}
 
+bool TheFight::readOwnRecords(std::istream& stream)
+{
     if (!readCurves(stream, {&m_cameraEnvelope, &m_fighter1GlowEnvelope, &m_fighter1DamageEnvelope,
                              &m_fighter2GlowEnvelope, &m_fighter2DamageEnvelope}))
         return false;

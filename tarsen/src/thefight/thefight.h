@@ -62,6 +62,8 @@ public:
     // two fighters' glow and damage curves, the particle flow's seven values
     // and the gamma curve.
     bool readFromStream(std::istream& stream) override;
+    // The part's own records, after the post-processing block.
+    bool readOwnRecords(std::istream& stream);
     bool writeToStream(std::ostream& stream) override;
 
     void onUpdate(float time, float delta) override;

@@ -42,9 +42,11 @@ TheGun::~TheGun()
 
 bool TheGun::readFromStream(std::istream& stream)
 {
-    if (!readPartPostProcessing(*this, stream, "TheGun::readFromStream()"))
-        return false;
+    return readPartPostProcessing(*this, stream, "TheGun::readFromStream()") && readOwnRecords(stream);
+}
 
+bool TheGun::readOwnRecords(std::istream& stream)
+{
     m_cameraEnvelope = new Envelope();
     if (!m_cameraEnvelope->readFromStream(stream))
         return false;

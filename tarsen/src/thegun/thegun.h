@@ -54,6 +54,8 @@ public:
     // The post-processing block, the camera curve, the mesh lights' normal
     // offset and parameters, two reserved values, the gamma-factor curve.
     bool readFromStream(std::istream& stream) override;
+    // The part's own records, after the post-processing block.
+    bool readOwnRecords(std::istream& stream);
     bool writeToStream(std::ostream& stream) override;
 
     void onUpdate(float time, float delta) override;

@@ -39,9 +39,11 @@ TheSentinel::~TheSentinel()
 
 bool TheSentinel::readFromStream(std::istream& stream)
 {
-    if (!readPartPostProcessing(*this, stream, "TheSentinel::readFromStream()"))
-        return false;
+    return readPartPostProcessing(*this, stream, "TheSentinel::readFromStream()") && readOwnRecords(stream);
+}
 
+bool TheSentinel::readOwnRecords(std::istream& stream)
+{
     m_cameraEnvelope = new Envelope();
     if (!m_cameraEnvelope->readFromStream(stream))
         return false;

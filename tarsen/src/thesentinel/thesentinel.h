@@ -54,6 +54,8 @@ public:
     // the mesh lights' normal offset and parameters, two reserved values,
     // the field-of-view oscillator, the gamma-factor and field-of-view curves.
     bool readFromStream(std::istream& stream) override;
+    // The part's own records, after the post-processing block.
+    bool readOwnRecords(std::istream& stream);
     bool writeToStream(std::ostream& stream) override;
 
     void onUpdate(float time, float delta) override;

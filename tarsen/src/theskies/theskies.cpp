@@ -53,9 +53,11 @@ TheSkies::~TheSkies()
 
 bool TheSkies::readFromStream(std::istream& stream)
 {
-    if (!readPartPostProcessing(*this, stream, "TheSkies::readFromStream()"))
-        return false;
+    return readPartPostProcessing(*this, stream, "TheSkies::readFromStream()") && readOwnRecords(stream);
+}
 
+bool TheSkies::readOwnRecords(std::istream& stream)
+{
     m_cameraEnvelope = new Envelope();
     if (!m_cameraEnvelope->readFromStream(stream))
         return false;

@@ -78,6 +78,8 @@ public:
     // The parameter records: the post-processing block, the camera curve,
     // four raw cubify base values, the gamma-factor and cubify curves.
     bool readFromStream(std::istream& stream) override;
+    // The part's own records, after the post-processing block.
+    bool readOwnRecords(std::istream& stream);
     bool writeToStream(std::ostream& stream) override;
 
     void onUpdate(float time, float delta) override;
