@@ -1,7 +1,8 @@
 // Cost of whole frames of the intro part on this renderer: the part's own
 // update (the scene and swept meshes on the thread pool) and draw (shadow
 // map, G-buffer, lights, forward effects, post-processing), at four beats
-// over its interval, at 640 x 400 and 1280 x 720. Each iteration ends with
+// over its interval and its heaviest moment (beat 62, while the outline
+// letters are swept), at 640 x 400 and 1280 x 720. Each iteration ends with
 // glFinish. Needs a display (run under xvfb-run) and the data set the build
 // lays out: the working directory is the build folder (or $QV_BUILD_ROOT).
 
@@ -22,8 +23,8 @@ void BM_IntroFrame(benchmark::State& state)
 }
 
 BENCHMARK(BM_IntroFrame)
-    ->ArgsProduct({{640}, {400}, {22, 46, 72, 90}})
-    ->ArgsProduct({{1280}, {720}, {22, 46, 72, 90}})
+    ->ArgsProduct({{640}, {400}, {22, 46, 62, 72, 90}})
+    ->ArgsProduct({{1280}, {720}, {22, 46, 62, 72, 90}})
     ->ArgNames({"w", "h", "beat"})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);

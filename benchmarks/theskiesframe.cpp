@@ -2,7 +2,8 @@
 // (the scene, the tentacle springs and both tube meshes on the thread pool),
 // the capture of every tube triangle into cube points, the shadow maps, the
 // scene's drawing (G-buffer with the cubes, lights, sky, dust and particle
-// streams) and each post-processing stage, at four beats over its interval,
+// streams) and each post-processing stage, at four beats over its interval
+// and its heaviest moment (beat 260),
 // at 640 x 400 and 1280 x 720. Each iteration ends with glFinish. Needs a
 // display (run under xvfb-run) and the data set the build lays out: the
 // working directory is the build folder (or $QV_BUILD_ROOT).
@@ -43,8 +44,8 @@ void BM_TheSkiesFrame(benchmark::State& state)
 }
 
 BENCHMARK(BM_TheSkiesFrame)
-    ->ArgsProduct({{640}, {400}, {248, 258, 270, 284}})
-    ->ArgsProduct({{1280}, {720}, {248, 258, 270, 284}})
+    ->ArgsProduct({{640}, {400}, {248, 258, 260, 270, 284}})
+    ->ArgsProduct({{1280}, {720}, {248, 258, 260, 270, 284}})
     ->ArgNames({"w", "h", "beat"})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);

@@ -6,6 +6,13 @@
 // layer that fades with distance, and the paved road laid on top by its
 // opacity map.
 //
+// Every texture read here is paid for at every pixel of the ground (the
+// software renderer runs both sides of a branch), so the program reads only
+// what shows: the dust layer's normal map is flat and is read at one texel,
+// the crests' height is broken up by a few sines instead of a texture, and
+// the road's opacity, which is smooth and seen mostly close up, is read from
+// its full-size level.
+//
 // Layer parameters (vec4): x, y the height range, z the least slope
 // (1 - normal.y) where the layer starts, w its weight.
 // mapStrength: x albedo scale, y normal-map strength, z detail strength,
@@ -54,12 +61,18 @@ vec3 unpackNormal(vec4 texel)
     return texel.xyz * 2.0 - 1.0;
 }
 
+// Rolling unevenness in -1..1 with features a few units across.
+float crestNoise(vec2 p)
+{
+    return sin(p.x * 1.7 + sin(p.y * 1.3)) * sin(p.y * 1.9 + sin(p.x * 1.1));
+}
+
 void main()
 {
     vec3 n = normalize(worldNormal);
     float slope = 1.0 - n.y;
     // Dust gathers on the dune crests: break the height up a little.
-    float height = worldPosition.y + (texture(detail, worldPosition.xz * texCoordScale.xz * 0.25).r - 0.5) * 6.0;
+    float height = worldPosition.y + crestNoise(worldPosition.xz * texCoordScale.xz * 16.0) * 0.5;
 
     vec2 uv = worldPosition.xz * texCoordScale.xz;
     float wGrass = layerWeight(grassParams, height, slope);
@@ -71,7 +84,7 @@ void main()
     vec3 albedo = (texture(grass, uv).rgb * wGrass + texture(dirt, uv * 0.5).rgb * wDirt +
                    texture(rock, uv * 0.7).rgb * wRock + texture(snow, uv).rgb * wSnow) / total;
     vec3 bump = (unpackNormal(texture(grass_bump, uv)) * wGrass + unpackNormal(texture(dirt_bump, uv * 0.5)) * wDirt +
-                 unpackNormal(texture(rock_bump, uv * 0.7)) * wRock + unpackNormal(texture(snow_bump, uv)) * wSnow) / total;
+                 unpackNormal(texture(rock_bump, uv * 0.7)) * wRock + unpackNormal(texelFetch(snow_bump, ivec2(0), 0)) * wSnow) / total;
 
     // Fine detail near the viewer.
     float distance = length(viewPosition);
@@ -81,7 +94,7 @@ void main()
     bump += unpackNormal(texture(detail_bump, detailUV)) * vec3(detailFade, detailFade, 0.0);
 
     // The road.
-    float roadAmount = clamp(texture(road_opacity, groundCoord).r * roadParams.y, 0.0, 1.0) * mapStrength.w;
+    float roadAmount = clamp(textureLod(road_opacity, groundCoord, 0.0).r * roadParams.y, 0.0, 1.0) * mapStrength.w;
     vec2 roadUV = uv * roadParams.x;
     albedo = mix(albedo, texture(road, roadUV).rgb, roadAmount);
     bump = mix(bump, unpackNormal(texture(road_bump, roadUV)), roadAmount);
