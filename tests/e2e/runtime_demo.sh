@@ -69,7 +69,9 @@ check_part() {
   awk -v l="$line" -v first="$first" -v last="$last" 'BEGIN {
     split(l, f, " ");
     frames = f[2] + 0; from = f[6] + 0; to = f[9] + 0; back = f[10] + 0;
-    ok = frames > 3 && from >= first && from < first + 1 && to < last && to > last - 1 && back == 0;
+    # Beats are printed to three decimals: a last frame just before the stop
+    # beat may read as the stop beat itself.
+    ok = frames > 3 && from >= first && from < first + 1 && to <= last && to > last - 1 && back == 0;
     exit ok ? 0 : 1 }' || fail "$name ran wrongly: $line"
 }
 check_part Red 0 6
