@@ -9,9 +9,7 @@ const float WRAP = 0.5;
 
 void main()
 {
-    Surface surface;
-    if (!readSurface(surface))
-        discard;
+    Surface surface = readSurfaceInReach(lightPosition, lightParams.x);
     float distance;
     vec3 toLight = directionToLight(lightPosition - surface.position, surface.normal, distance);
     float wrapped = clamp((dot(surface.normal, toLight) + WRAP) / (1.0 + WRAP), 0.0, 1.0);

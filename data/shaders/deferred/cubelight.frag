@@ -10,9 +10,7 @@ uniform mat4 TextureMatrix;
 
 void main()
 {
-    Surface surface;
-    if (!readSurface(surface))
-        discard;
+    Surface surface = readSurfaceInReach(lightPosition, lightParams.x);
     float distance;
     vec3 toLight = directionToLight(lightPosition - surface.position, surface.normal, distance);
     vec3 direction = (TextureMatrix * vec4(surface.position, 1.0)).xyz;

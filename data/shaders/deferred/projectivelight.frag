@@ -5,8 +5,6 @@
 
 void main()
 {
-    Surface surface;
-    if (!readSurface(surface))
-        discard;
+    Surface surface = readSpotSurface();
     fragColor = vec4(projectiveLight(surface), 0.0);
 }

@@ -6,8 +6,6 @@
 
 void main()
 {
-    Surface surface;
-    if (!readSurface(surface))
-        discard;
+    Surface surface = readSpotSurface();
     fragColor = vec4(projectiveLight(surface) * shadowFactor(surface.position), 0.0);
 }

@@ -37,6 +37,10 @@ void emitCorner(vec2 ndc)
 
 void emitRectangle(vec2 low, vec2 high)
 {
+    // A light switched off by its intensity (colour times intensity is zero)
+    // adds nothing anywhere.
+    if (dot(vertexColor[0], vertexColor[0]) <= 0.0)
+        return;
     low = max(low, vec2(-1.0));
     high = min(high, vec2(1.0));
     if (low.x >= high.x || low.y >= high.y)

@@ -27,17 +27,50 @@ struct Surface
     float specular;
 };
 
+// The normal and the material under the pixel at uv.
+void readSurfaceMaterial(vec2 uv, inout Surface surface)
+{
+    surface.normal = decodeNormal(texture(normal_depth, uv));
+    vec4 diffuseSpecular = texture(diffuse_specular, uv);
+    surface.albedo = decodeAlbedo(diffuseSpecular);
+    surface.specular = decodeSpecular(diffuseSpecular);
+}
+
 // False for pixels where no geometry was drawn.
 bool readSurface(out Surface surface)
 {
     vec2 uv = gl_FragCoord.xy * viewport;
     float windowDepth = texture(depth, uv).r;
     surface.position = viewPositionFromDepth(uv, windowDepth, projCoeffs);
-    surface.normal = decodeNormal(texture(normal_depth, uv));
-    vec4 diffuseSpecular = texture(diffuse_specular, uv);
-    surface.albedo = decodeAlbedo(diffuseSpecular);
-    surface.specular = decodeSpecular(diffuseSpecular);
+    readSurfaceMaterial(uv, surface);
     return !isBackgroundDepth(windowDepth);
+}
+
+// For a light that reaches no further than range from centre (view space):
+// the view-space position under the pixel, from the depth alone. A pixel with
+// no geometry, or out of reach, where the light adds exactly nothing, is
+// discarded here, before the rest of the G-buffer is read: the renderer skips
+// the rest of the program for blocks of pixels that are all discarded, and
+// much of a light's rectangle on screen lies out of its reach.
+vec3 surfacePositionInReach(vec3 centre, float range, vec2 uv)
+{
+    float windowDepth = texture(depth, uv).r;
+    vec3 position = viewPositionFromDepth(uv, windowDepth, projCoeffs);
+    vec3 offset = position - centre;
+    if (isBackgroundDepth(windowDepth) || dot(offset, offset) >= range * range)
+        discard;
+    return position;
+}
+
+// The surface under the pixel for a light that reaches no further than range
+// from centre; pixels out of reach are discarded.
+Surface readSurfaceInReach(vec3 centre, float range)
+{
+    vec2 uv = gl_FragCoord.xy * viewport;
+    Surface surface;
+    surface.position = surfacePositionInReach(centre, range, uv);
+    readSurfaceMaterial(uv, surface);
+    return surface;
 }
 
 // Diffuse and specular light reflected towards the camera from a light in

@@ -21,6 +21,10 @@ layout(location = 0) out vec4 fragColor;
 
 void main()
 {
+    // Outside the sprite's disc (the square's corners) nothing is added.
+    vec4 sprite = texture(particle, particleCoord);
+    if (max(sprite.r, max(sprite.g, sprite.b)) * sprite.a <= 0.0)
+        discard;
     vec2 uv = gl_FragCoord.xy * viewport;
     float windowDepth = decodeDepth(texture(normal_depth, uv));
     float fade = 1.0;
@@ -32,7 +36,6 @@ void main()
         fade = clamp(gap + 0.5, 0.0, 1.0);
         surface = decodeAlbedo(texture(diffuse_specular, uv)) * clamp(1.0 - abs(gap) * 0.5, 0.0, 1.0);
     }
-    vec4 sprite = texture(particle, particleCoord);
     vec3 colour = mix(vec3(1.0, 0.38, 0.1), vec3(1.0, 0.9, 0.65), particleHeat) * particleGlow;
     fragColor = vec4((colour * sprite.rgb * sprite.a + surface * colour * 0.1 * sprite.a) * fade, 0.0);
 }
