@@ -6,6 +6,7 @@
 #include "app/keycodes.h"
 #include "contentreader.h"
 #include "core/logger.h"
+#include "imageprefetch.h"
 #include "loadingscreen.h"
 #include "math/gradientnoise.h"
 #include "math/vector4.h"
@@ -29,6 +30,7 @@ namespace
 // Frames of each loading-screen fade and the pause after each.
 const int FADE_FRAMES = 32;
 const int FADE_FRAME_MILLISECONDS = 25;
+const char CONTENT_LIST[] = "data/demo.xml";
 }
 
 DemoApplication::DemoApplication()
@@ -39,6 +41,7 @@ DemoApplication::DemoApplication()
 
 DemoApplication::~DemoApplication()
 {
+    m_imagePrefetch.reset();
     m_loadingScreen = nullptr;
     m_device = nullptr;
     m_song = nullptr;
@@ -57,6 +60,8 @@ bool DemoApplication::onInitiate()
     m_startupTimes.start();
     m_firstFrameShown = false;
     bool ok = startUp();
+    // Whatever step ended the start-up, the decoding threads end here.
+    m_imagePrefetch.reset();
     if (ok)
         logger->log(m_startupTimes.describe("Started up in"));
     logger->endSection("initiate");
@@ -83,6 +88,8 @@ bool DemoApplication::startUp()
 
     m_startupTimes.mark("loading screen");
 
+    // The images decode on threads of their own while the fade-in sleeps.
+    m_imagePrefetch.reset(new ImagePrefetch(CONTENT_LIST));
     fadeLoadingScreen(true);
     m_startupTimes.mark("fade-in");
 
@@ -98,7 +105,7 @@ bool DemoApplication::startUp()
     GradientNoise::initiate();
     m_startupTimes.mark("registries");
 
-    if (!loadContentFromXML("data/demo.xml"))
+    if (!loadContentFromXML(CONTENT_LIST))
         return false;
     m_startupTimes.mark("content");
     if (!onContentLoaded())
@@ -215,7 +222,9 @@ bool DemoApplication::onContentLoaded()
 bool DemoApplication::loadContentFromXML(const std::string& file)
 {
     ContentReader reader(getWidth(), getHeight(), m_anisotropy, m_soundDevice);
+    reader.setImagePrefetch(m_imagePrefetch.get());
     bool ok = reader.read(file);
+    m_imagePrefetch.reset();
     if (!ok)
         Logger::getInstance()->logf("Content list %s not loaded", file.c_str());
     m_song = reader.getSong();

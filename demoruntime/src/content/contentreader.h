@@ -4,6 +4,7 @@
 
 #include <string>
 
+class ImagePrefetch;
 class ShaderLoader;
 class Song;
 class SongDecode;
@@ -23,6 +24,9 @@ public:
     ~ContentReader();
 
     bool read(const std::string& file);
+    // Images already decoded from the list, taken in its order instead of
+    // decoding them while reading; null (the default) decodes them all here.
+    void setImagePrefetch(ImagePrefetch* prefetch) { m_imagePrefetch = prefetch; }
 
     // The song and its start, stop and looping settings (start 0 and stop -1 when
     // no start is given).
@@ -50,6 +54,7 @@ private:
     int m_windowHeight;
     float m_anisotropy;
     Reference<SoundDevice> m_soundDevice;
+    ImagePrefetch* m_imagePrefetch;
     Reference<Song> m_song;
     float m_songStart;
     float m_songStop;
