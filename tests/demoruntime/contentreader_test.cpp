@@ -4,7 +4,7 @@
 #include "contentreader.h"
 #include "core/logger.h"
 #include "glcontext.h"
-#include "imageprefetch.h"
+#include "contentprefetch.h"
 #include "io/jpegloader.h"
 #include "io/pngloader.h"
 #include "rend/mipmaplevels.h"
@@ -195,8 +195,8 @@ protected:
         writeText("data/demo.xml", xml);
         clearLog();
         ContentReader reader(WINDOW_WIDTH, WINDOW_HEIGHT, anisotropy, m_soundDevice);
-        std::unique_ptr<ImagePrefetch> images(prefetch ? new ImagePrefetch("data/demo.xml") : nullptr);
-        reader.setImagePrefetch(images.get());
+        std::unique_ptr<ContentPrefetch> images(prefetch ? new ContentPrefetch("data/demo.xml") : nullptr);
+        reader.setContentPrefetch(images.get());
         bool ok = reader.read("data/demo.xml");
         m_song = reader.getSong();
         m_songStart = reader.getSongStart();
@@ -761,32 +761,36 @@ TEST_F(ContentReaderTest, ABrokenSongFailsTheListAfterTheRestHasLoadedAndAloneWi
          {"Unable to load mesh missing.rmsh", "Unable to load song data/broken.ogg"}},
         {"good song and a missing mesh", "song.ogg", false, {"Unable to load mesh missing.rmsh"}},
     };
-    for (const Case& c : cases)
+    // The same with the song begun ahead of time.
+    for (bool prefetch : {false, true})
     {
-        terminateRegistries();
-        initiateRegistries();
-        std::string mesh = c.restValid ? "triangle.rmsh" : "missing.rmsh";
-        std::string list = demo(std::string("<song file=\"") + c.song + "\" bpm=\"140\"/>",
-                                framebuffers("<texture name=\"t\" width=\"8\" height=\"8\" format=\"rgba_8888\"/>"),
-                                shaders("<program name=\"flat\" vert=\"yes\" frag=\"yes\"/>"),
-                                textures("<image name=\"wall\" file=\"wall.png\"/>"),
-                                models("<mesh name=\"m\" file=\"" + mesh + "\"/>"));
-        EXPECT_FALSE(read(list)) << c.what;
-        // What comes before the song's failure in the list was read while it decoded.
-        EXPECT_TRUE(TextureRegistry::get("t") != nullptr) << c.what;
-        EXPECT_TRUE(ProgramRegistry::get("flat") != nullptr) << c.what;
-        EXPECT_TRUE(TextureRegistry::get("wall") != nullptr) << c.what;
-        EXPECT_EQ(c.restValid, MeshRegistry::get("m") != nullptr) << c.what;
-        std::vector<std::string> messages;
-        for (const std::string& line : readerLines())
-            if (line.find("Unable to") == 0)
-                messages.push_back(line);
-        EXPECT_EQ(c.messages, messages) << c.what << "\n" << logText();
-        // The sound layer's own entry names what went wrong, inside the section.
-        bool songFails = std::string(c.song) != "song.ogg";
-        EXPECT_EQ(songFails, logText().find("SoundDevice::loadSong") != std::string::npos) << c.what;
-        EXPECT_EQ(songFails, m_song == nullptr) << c.what;
-        EXPECT_EQ(0, testsupport::drainGLErrors());
+        for (const Case& c : cases)
+        {
+            terminateRegistries();
+            initiateRegistries();
+            std::string mesh = c.restValid ? "triangle.rmsh" : "missing.rmsh";
+            std::string list = demo(std::string("<song file=\"") + c.song + "\" bpm=\"140\"/>",
+                                    framebuffers("<texture name=\"t\" width=\"8\" height=\"8\" format=\"rgba_8888\"/>"),
+                                    shaders("<program name=\"flat\" vert=\"yes\" frag=\"yes\"/>"),
+                                    textures("<image name=\"wall\" file=\"wall.png\"/>"),
+                                    models("<mesh name=\"m\" file=\"" + mesh + "\"/>"));
+            EXPECT_FALSE(read(list, 0.0f, prefetch)) << c.what;
+            // What comes before the song's failure in the list was read while it decoded.
+            EXPECT_TRUE(TextureRegistry::get("t") != nullptr) << c.what;
+            EXPECT_TRUE(ProgramRegistry::get("flat") != nullptr) << c.what;
+            EXPECT_TRUE(TextureRegistry::get("wall") != nullptr) << c.what;
+            EXPECT_EQ(c.restValid, MeshRegistry::get("m") != nullptr) << c.what;
+            std::vector<std::string> messages;
+            for (const std::string& line : readerLines())
+                if (line.find("Unable to") == 0)
+                    messages.push_back(line);
+            EXPECT_EQ(c.messages, messages) << c.what << "\n" << logText();
+            // The sound layer's own entry names what went wrong, inside the section.
+            bool songFails = std::string(c.song) != "song.ogg";
+            EXPECT_EQ(songFails, logText().find("SoundDevice::loadSong") != std::string::npos) << c.what;
+            EXPECT_EQ(songFails, m_song == nullptr) << c.what;
+            EXPECT_EQ(0, testsupport::drainGLErrors());
+        }
     }
 }
 
@@ -876,8 +880,8 @@ TEST_F(ContentReaderTest, TheDataSetsImagesDecodedAheadAreTheImagesDecodedInPlac
         initiateRegistries();
         clearLog();
         ContentReader reader(320, 200, 4.0f, m_soundDevice);
-        std::unique_ptr<ImagePrefetch> images(prefetch == 1 ? new ImagePrefetch("data/demo.xml") : nullptr);
-        reader.setImagePrefetch(images.get());
+        std::unique_ptr<ContentPrefetch> images(prefetch == 1 ? new ContentPrefetch("data/demo.xml") : nullptr);
+        reader.setContentPrefetch(images.get());
         ASSERT_TRUE(reader.read("data/demo.xml")) << logText();
         logs[prefetch] = withoutTimes(logLines());
         for (const std::string& name : names)

@@ -6,7 +6,7 @@
 #include "app/keycodes.h"
 #include "contentreader.h"
 #include "core/logger.h"
-#include "imageprefetch.h"
+#include "contentprefetch.h"
 #include "loadingscreen.h"
 #include "math/gradientnoise.h"
 #include "math/vector4.h"
@@ -41,7 +41,7 @@ DemoApplication::DemoApplication()
 
 DemoApplication::~DemoApplication()
 {
-    m_imagePrefetch.reset();
+    m_prefetch.reset();
     m_loadingScreen = nullptr;
     m_device = nullptr;
     m_song = nullptr;
@@ -61,7 +61,7 @@ bool DemoApplication::onInitiate()
     m_firstFrameShown = false;
     bool ok = startUp();
     // Whatever step ended the start-up, the decoding threads end here.
-    m_imagePrefetch.reset();
+    m_prefetch.reset();
     if (ok)
         logger->log(m_startupTimes.describe("Started up in"));
     logger->endSection("initiate");
@@ -88,8 +88,8 @@ bool DemoApplication::startUp()
 
     m_startupTimes.mark("loading screen");
 
-    // The images decode on threads of their own while the fade-in sleeps.
-    m_imagePrefetch.reset(new ImagePrefetch(CONTENT_LIST));
+    // The song and the images decode on threads of their own while the fade-in sleeps.
+    m_prefetch.reset(new ContentPrefetch(CONTENT_LIST));
     fadeLoadingScreen(true);
     m_startupTimes.mark("fade-in");
 
@@ -222,9 +222,9 @@ bool DemoApplication::onContentLoaded()
 bool DemoApplication::loadContentFromXML(const std::string& file)
 {
     ContentReader reader(getWidth(), getHeight(), m_anisotropy, m_soundDevice);
-    reader.setImagePrefetch(m_imagePrefetch.get());
+    reader.setContentPrefetch(m_prefetch.get());
     bool ok = reader.read(file);
-    m_imagePrefetch.reset();
+    m_prefetch.reset();
     if (!ok)
         Logger::getInstance()->logf("Content list %s not loaded", file.c_str());
     m_song = reader.getSong();

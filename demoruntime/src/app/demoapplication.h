@@ -10,7 +10,7 @@
 #include <string>
 
 class Device;
-class ImagePrefetch;
+class ContentPrefetch;
 class LoadingScreen;
 class ShaderLoader;
 class Song;
@@ -41,7 +41,7 @@ public:
     virtual bool createParts() = 0;
 
     // Reads the content list and registers what it names (see ContentReader).
-    // Images decoded ahead of time during the start-up are used, once.
+    // The song and images decoded ahead of time during the start-up are used, once.
     bool loadContentFromXML(const std::string& file);
 
     // Program builders of the content list: stages from the loader's base path + name + extension.
@@ -70,6 +70,6 @@ private:
 
     StartupTimes m_startupTimes;
     bool m_firstFrameShown;
-    // The content list's images, decoded while the loading screen fades in.
-    std::unique_ptr<ImagePrefetch> m_imagePrefetch;
+    // The content list's song and images, decoded while the loading screen fades in.
+    std::unique_ptr<ContentPrefetch> m_prefetch;
 };

@@ -4,7 +4,7 @@
 
 #include "contentdocument.h"
 #include "contentnames.h"
-#include "imageprefetch.h"
+#include "contentprefetch.h"
 #include "core/logger.h"
 #include "programbuilders.h"
 #include "io/jpegloader.h"
@@ -203,7 +203,7 @@ Reference<Texture> createCubeMap(PreparedImage& image)
 ContentReader::ContentReader(int windowWidth, int windowHeight, float anisotropy,
                              const Reference<SoundDevice>& soundDevice)
     : m_windowWidth(windowWidth), m_windowHeight(windowHeight), m_anisotropy(anisotropy), m_soundDevice(soundDevice),
-      m_imagePrefetch(nullptr), m_songStart(0.0f), m_songStop(-1.0f), m_looping(false), m_songBPM(0)
+      m_prefetch(nullptr), m_songStart(0.0f), m_songStop(-1.0f), m_looping(false), m_songBPM(0)
 {
 }
 
@@ -299,8 +299,14 @@ bool ContentReader::readSong(TiXmlElement* demo)
     }
     m_songFile = file;
     m_songBPM = bpm;
-    m_songDecode = new SongDecode(std::string("data/") + file);
-    m_songDecode->begin();
+    // Begun ahead of time when a prefetch has it.
+    std::string path = std::string("data/") + file;
+    m_songDecode = m_prefetch != nullptr ? m_prefetch->takeSong(path) : Reference<SongDecode>();
+    if (m_songDecode == nullptr)
+    {
+        m_songDecode = new SongDecode(path);
+        m_songDecode->begin();
+    }
     return true;
 }
 
@@ -560,7 +566,7 @@ bool ContentReader::readTextures(TiXmlElement* demo)
             wanted.premultiply = image && premult != nullptr && std::strcmp(premult, "yes") == 0;
             // Decoded ahead of time when a prefetch has it, else here and now.
             PreparedImage prepared;
-            if (m_imagePrefetch == nullptr || !m_imagePrefetch->take(index, wanted, prepared))
+            if (m_prefetch == nullptr || !m_prefetch->take(index, wanted, prepared))
             {
                 prepared = std::move(wanted);
                 prepareImage(prepared, pngLoader, jpegLoader);

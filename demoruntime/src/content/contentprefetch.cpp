@@ -1,9 +1,10 @@
-// The images of the content list decoded ahead of time on a few threads.
-#include "imageprefetch.h"
+// The song and images of the content list decoded ahead of time.
+#include "contentprefetch.h"
 
 #include "core/thread.h"
 #include "io/jpegloader.h"
 #include "io/pngloader.h"
+#include "sound/songdecode.h"
 
 #include <algorithm>
 #include <cstring>
@@ -67,26 +68,36 @@ void prepareImage(PreparedImage& image, PNGLoader& pngLoader, JPEGLoader& jpegLo
     }
 }
 
-class ImagePrefetch::Worker : public Thread
+class ContentPrefetch::Worker : public Thread
 {
 public:
-    explicit Worker(ImagePrefetch& owner) : m_owner(owner) {}
+    explicit Worker(ContentPrefetch& owner) : m_owner(owner) {}
 
 protected:
     void run() override { m_owner.work(); }
 
 private:
-    ImagePrefetch& m_owner;
+    ContentPrefetch& m_owner;
 };
 
-ImagePrefetch::ImagePrefetch(const std::string& contentList, int workers)
+ContentPrefetch::ContentPrefetch(const std::string& contentList, int workers)
     : m_next(0), m_stopping(false)
 {
     TiXmlDocument document;
     if (!document.LoadFile(contentList.c_str()))
         return;
     TiXmlElement* demo = document.FirstChildElement("demo");
-    TiXmlElement* textures = demo != nullptr ? demo->FirstChildElement("textures") : nullptr;
+    if (demo == nullptr)
+        return;
+    // The song first: it takes longest.
+    TiXmlElement* song = demo->FirstChildElement("song");
+    const char* songFile = song != nullptr ? song->Attribute("file") : nullptr;
+    if (songFile != nullptr)
+    {
+        m_song = new SongDecode(std::string("data/") + songFile);
+        m_song->begin();
+    }
+    TiXmlElement* textures = demo->FirstChildElement("textures");
     if (textures == nullptr)
         return;
     // The list as the content step walks it; it stops at the first element it
@@ -126,7 +137,7 @@ ImagePrefetch::ImagePrefetch(const std::string& contentList, int workers)
     }
 }
 
-ImagePrefetch::~ImagePrefetch()
+ContentPrefetch::~ContentPrefetch()
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -136,9 +147,20 @@ ImagePrefetch::~ImagePrefetch()
     for (Reference<Thread>& worker : m_workers)
         worker->join();
     m_workers.clear();
+    // A decoding not handed over is waited for here.
+    m_song = nullptr;
 }
 
-void ImagePrefetch::work()
+Reference<SongDecode> ContentPrefetch::takeSong(const std::string& file)
+{
+    Reference<SongDecode> song;
+    if (m_song != nullptr && m_song->getFile() == file)
+        song = m_song;
+    m_song = nullptr;
+    return song;
+}
+
+void ContentPrefetch::work()
 {
     PNGLoader pngLoader;
     JPEGLoader jpegLoader;
@@ -171,7 +193,7 @@ void ImagePrefetch::work()
     }
 }
 
-bool ImagePrefetch::take(size_t index, const PreparedImage& wanted, PreparedImage& image)
+bool ContentPrefetch::take(size_t index, const PreparedImage& wanted, PreparedImage& image)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     if (index >= m_images.size() || m_states[index] == 2)
@@ -191,7 +213,7 @@ bool ImagePrefetch::take(size_t index, const PreparedImage& wanted, PreparedImag
     return true;
 }
 
-int ImagePrefetch::getDefaultWorkers()
+int ContentPrefetch::getDefaultWorkers()
 {
     int processors = static_cast<int>(std::thread::hardware_concurrency());
     return std::min(4, std::max(1, processors / 2));

@@ -12,6 +12,7 @@
 
 class JPEGLoader;
 class PNGLoader;
+class SongDecode;
 class Thread;
 class TiXmlElement;
 
@@ -55,19 +56,20 @@ extern const char* const CUBE_FACE_SUFFIXES[6];
 // logged meanwhile. Touches no OpenGL; the loaders are the calling thread's.
 void prepareImage(PreparedImage& image, PNGLoader& pngLoader, JPEGLoader& jpegLoader);
 
-// Decodes the images of a content list ahead of the content step, on a few
-// threads of its own, so that it happens while the loading screen fades in.
-// The content step takes them in the list's order. The list is read quietly:
-// a list that cannot be read or a section that is broken gives fewer images
-// (or none), and the content step reports the fault as it would without.
-class ImagePrefetch
+// Decodes the song and the images of a content list ahead of the content
+// step, on threads of their own, so that it happens while the loading screen
+// fades in. The content step takes them in the list's order. The list is read
+// quietly: a list that cannot be read or a section that is broken gives fewer
+// images (or none, or no song), and the content step reports the fault as it
+// would without.
+class ContentPrefetch
 {
 public:
-    explicit ImagePrefetch(const std::string& contentList, int workers = getDefaultWorkers());
+    explicit ContentPrefetch(const std::string& contentList, int workers = getDefaultWorkers());
     // Drops the images not begun, waits for those being decoded and ends the threads.
-    ~ImagePrefetch();
-    ImagePrefetch(const ImagePrefetch&) = delete;
-    ImagePrefetch& operator=(const ImagePrefetch&) = delete;
+    ~ContentPrefetch();
+    ContentPrefetch(const ContentPrefetch&) = delete;
+    ContentPrefetch& operator=(const ContentPrefetch&) = delete;
 
     // Images found in the list.
     size_t getCount() const { return m_images.size(); }
@@ -75,6 +77,10 @@ public:
     // decoded, when it was found there with the same kind, path and
     // premultiply as `wanted`; false otherwise (and for a second take).
     bool take(size_t index, const PreparedImage& wanted, PreparedImage& image);
+
+    // The song's decoding, begun at once when the list names a song file;
+    // handed over (once) when it decodes `file`, else null.
+    Reference<SongDecode> takeSong(const std::string& file);
 
     // Threads for this machine: half the processors, one to four.
     static int getDefaultWorkers();
@@ -93,4 +99,5 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<Reference<Thread>> m_workers;
+    Reference<SongDecode> m_song;
 };

@@ -1,12 +1,15 @@
-// Images of the content list decoded ahead of time on worker threads: the
-// same pictures, levels and log lines as decoding them in place, handed over
-// in the list's order, and the threads always ended.
+// The song and images of the content list decoded ahead of time on threads
+// of their own: the same pictures, levels and log lines as decoding them in
+// place, handed over in the list's order, and the threads always ended.
+#include "audiowriter.h"
 #include "core/logger.h"
-#include "imageprefetch.h"
+#include "contentprefetch.h"
 #include "io/jpegloader.h"
 #include "io/pngloader.h"
 #include "jpegwriter.h"
 #include "pngwriter.h"
+#include "sound/pcmdata.h"
+#include "sound/songdecode.h"
 #include "testsupport.h"
 
 #include <cstring>
@@ -42,13 +45,13 @@ std::string list(const std::string& textures)
            "</textures></demo>\n";
 }
 
-class ImagePrefetchTest : public ::testing::Test
+class ContentPrefetchTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         m_previous = std::filesystem::current_path().string();
-        std::string dir = testsupport::makeTempDir("imageprefetch");
+        std::string dir = testsupport::makeTempDir("contentprefetch");
         std::filesystem::current_path(dir);
         std::filesystem::create_directories("data/textures/cube");
         m_logPath = dir + "/log.txt";
@@ -143,7 +146,7 @@ protected:
 };
 }
 
-TEST_F(ImagePrefetchTest, HandsOverEveryImageInListOrderAsDecodingInPlaceGivesIt)
+TEST_F(ContentPrefetchTest, HandsOverEveryImageInListOrderAsDecodingInPlaceGivesIt)
 {
     // The cube map before the first image is not part of the list the content step walks.
     writeText("data/demo.xml", list("<cubemap name=\"before\" file=\"cube/sky\"/>"
@@ -163,7 +166,7 @@ TEST_F(ImagePrefetchTest, HandsOverEveryImageInListOrderAsDecodingInPlaceGivesIt
         wanted(false, "missing.png"), wanted(false, "picture.bmp"),   wanted(true, "cube/sky"),
         wanted(true, "cube/short"),
     };
-    ImagePrefetch prefetch("data/demo.xml", 3);
+    ContentPrefetch prefetch("data/demo.xml", 3);
     ASSERT_EQ(std::size(expected), prefetch.getCount());
     for (size_t i = 0; i < std::size(expected); ++i)
     {
@@ -196,11 +199,11 @@ TEST_F(ImagePrefetchTest, HandsOverEveryImageInListOrderAsDecodingInPlaceGivesIt
     EXPECT_TRUE(logLines().empty());
 }
 
-TEST_F(ImagePrefetchTest, AnImageOtherThanTheListedOneIsNotHandedOver)
+TEST_F(ContentPrefetchTest, AnImageOtherThanTheListedOneIsNotHandedOver)
 {
     writeText("data/demo.xml", list("<image name=\"a\" file=\"rgba.png\"/><image name=\"b\" file=\"grey.png\"/>"
                                     "<cubemap name=\"c\" file=\"cube/sky\"/>"));
-    ImagePrefetch prefetch("data/demo.xml", 2);
+    ContentPrefetch prefetch("data/demo.xml", 2);
     ASSERT_EQ(3u, prefetch.getCount());
     PreparedImage got;
     EXPECT_FALSE(prefetch.take(0, wanted(false, "grey.png"), got));
@@ -211,7 +214,7 @@ TEST_F(ImagePrefetchTest, AnImageOtherThanTheListedOneIsNotHandedOver)
     EXPECT_FALSE(prefetch.take(0, wanted(false, "rgba.png"), got));
 }
 
-TEST_F(ImagePrefetchTest, AListItCannotReadGivesNothingAndABrokenElementEndsTheList)
+TEST_F(ContentPrefetchTest, AListItCannotReadGivesNothingAndABrokenElementEndsTheList)
 {
     struct Case
     {
@@ -236,7 +239,7 @@ TEST_F(ImagePrefetchTest, AListItCannotReadGivesNothingAndABrokenElementEndsTheL
         std::filesystem::remove("data/demo.xml");
         if (!c.xml.empty())
             writeText("data/demo.xml", c.xml);
-        ImagePrefetch prefetch("data/demo.xml");
+        ContentPrefetch prefetch("data/demo.xml");
         EXPECT_EQ(c.count, prefetch.getCount()) << c.what;
         PreparedImage got;
         EXPECT_EQ(c.count > 0, prefetch.take(0, wanted(false, "rgba.png"), got)) << c.what;
@@ -245,7 +248,7 @@ TEST_F(ImagePrefetchTest, AListItCannotReadGivesNothingAndABrokenElementEndsTheL
     EXPECT_TRUE(logLines().empty());
 }
 
-TEST_F(ImagePrefetchTest, EndsItsThreadsWhileTheyStillDecode)
+TEST_F(ContentPrefetchTest, EndsItsThreadsWhileTheyStillDecode)
 {
     // Enough large pictures that the workers are still busy when it goes.
     ASSERT_TRUE(writeColorPng("data/textures/large.png", pattern(512, 512, 4, 5)));
@@ -255,7 +258,7 @@ TEST_F(ImagePrefetchTest, EndsItsThreadsWhileTheyStillDecode)
     writeText("data/demo.xml", list(images));
     for (int run = 0; run < 3; ++run)
     {
-        ImagePrefetch prefetch("data/demo.xml", 4);
+        ContentPrefetch prefetch("data/demo.xml", 4);
         ASSERT_EQ(40u, prefetch.getCount());
         if (run == 1)
         {
@@ -271,5 +274,37 @@ TEST_F(ImagePrefetchTest, EndsItsThreadsWhileTheyStillDecode)
             EXPECT_EQ(9u, got.files[0].image.levels.size());
         }
     }
+    EXPECT_TRUE(logLines().empty());
+}
+
+TEST_F(ContentPrefetchTest, TheSongDecodesAtOnceAndIsHandedOverForItsOwnFileOnly)
+{
+    std::vector<float> sound(2 * 4410);
+    for (size_t i = 0; i < sound.size(); ++i)
+        sound[i] = 0.1f * static_cast<float>(i % 50) / 50.0f;
+    ASSERT_TRUE(writeOggVorbis("data/song.ogg", sound.data(), 4410, 2, 44100, 0.3));
+    const std::string song = "<?xml version=\"1.0\"?>\n<demo><song file=\"song.ogg\" bpm=\"140\"/></demo>\n";
+    writeText("data/demo.xml", song);
+    {
+        ContentPrefetch prefetch("data/demo.xml");
+        EXPECT_TRUE(prefetch.takeSong("data/other.ogg") == nullptr);
+        // Asked for another file, the decoding is dropped.
+        EXPECT_TRUE(prefetch.takeSong("data/song.ogg") == nullptr);
+    }
+    {
+        ContentPrefetch prefetch("data/demo.xml");
+        Reference<SongDecode> decode = prefetch.takeSong("data/song.ogg");
+        ASSERT_TRUE(decode != nullptr);
+        EXPECT_TRUE(prefetch.takeSong("data/song.ogg") == nullptr);
+        std::shared_ptr<PcmData> pcm = decode->wait();
+        ASSERT_TRUE(pcm != nullptr);
+    }
+    // Not taken: the prefetch waits for it as it goes; a song without a file is not begun.
+    {
+        ContentPrefetch prefetch("data/demo.xml");
+    }
+    writeText("data/demo.xml", "<demo><song bpm=\"140\"/></demo>");
+    ContentPrefetch prefetch("data/demo.xml");
+    EXPECT_TRUE(prefetch.takeSong("data/") == nullptr);
     EXPECT_TRUE(logLines().empty());
 }
