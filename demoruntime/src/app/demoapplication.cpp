@@ -4,9 +4,9 @@
 #include "multipassengine.h"
 
 #include "app/keycodes.h"
+#include "contentprefetch.h"
 #include "contentreader.h"
 #include "core/logger.h"
-#include "contentprefetch.h"
 #include "loadingscreen.h"
 #include "math/gradientnoise.h"
 #include "math/vector4.h"

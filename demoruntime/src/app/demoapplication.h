@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-class Device;
 class ContentPrefetch;
+class Device;
 class LoadingScreen;
 class ShaderLoader;
 class Song;
