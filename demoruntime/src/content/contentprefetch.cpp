@@ -71,13 +71,19 @@ void prepareImage(PreparedImage& image, PNGLoader& pngLoader, JPEGLoader& jpegLo
 class ContentPrefetch::Worker : public Thread
 {
 public:
-    explicit Worker(ContentPrefetch& owner) : m_owner(owner) {}
+    Worker(ContentPrefetch& owner, bool launcher) : m_owner(owner), m_launcher(launcher) {}
 
 protected:
-    void run() override { m_owner.work(); }
+    void run() override
+    {
+        if (m_launcher)
+            m_owner.launch();
+        m_owner.work();
+    }
 
 private:
     ContentPrefetch& m_owner;
+    bool m_launcher;
 };
 
 ContentPrefetch::ContentPrefetch(const std::string& contentList, int workers)
@@ -120,20 +126,32 @@ ContentPrefetch::ContentPrefetch(const std::string& contentList, int workers)
     }
     m_states.assign(m_images.size(), 0);
 
+    // The first thread starts the others, so that the caller does not wait
+    // for each to come up while the first ones already decode.
     int count = std::min(std::max(workers, 1), static_cast<int>(m_images.size()));
     for (int i = 0; i < count; ++i)
-    {
-        Reference<Thread> worker(new Worker(*this));
-        if (!worker->start())
-            break;
-        m_workers.push_back(worker);
-    }
+        m_workers.push_back(new Worker(*this, i == 0));
     // Without a thread nothing would ever be decoded here: the content step
     // then decodes each image itself.
-    if (m_workers.empty())
+    if (m_workers.empty() || !m_workers.front()->start())
     {
+        m_workers.clear();
         m_images.clear();
         m_states.clear();
+    }
+}
+
+void ContentPrefetch::launch()
+{
+    for (size_t i = 1; i < m_workers.size(); ++i)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_stopping)
+                return;
+        }
+        // A thread that cannot be started leaves the work to the others.
+        m_workers[i]->start();
     }
 }
 
@@ -144,6 +162,7 @@ ContentPrefetch::~ContentPrefetch()
         m_stopping = true;
     }
     m_changed.notify_all();
+    // The first thread first: once it has ended, the others it started are known.
     for (Reference<Thread>& worker : m_workers)
         worker->join();
     m_workers.clear();

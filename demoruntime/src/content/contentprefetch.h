@@ -89,6 +89,8 @@ private:
     class Worker;
     friend class Worker;
 
+    // Starts the threads after the first (on the first).
+    void launch();
     void work();
 
     std::vector<PreparedImage> m_images;
