@@ -4,6 +4,10 @@
 #include "contentreader.h"
 #include "core/logger.h"
 #include "glcontext.h"
+#include "contentprefetch.h"
+#include "io/jpegloader.h"
+#include "io/pngloader.h"
+#include "rend/mipmaplevels.h"
 #include "jpegwriter.h"
 #include "pngwriter.h"
 #include "rend/framebuffer.h"
@@ -26,8 +30,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
+#include <tinyxml.h>
 
 namespace
 {
@@ -183,11 +190,13 @@ protected:
         ASSERT_TRUE(rmshwriter::writeFile("data/models/triangle.rmsh", mesh));
     }
 
-    bool read(const std::string& xml, float anisotropy = 0.0f)
+    bool read(const std::string& xml, float anisotropy = 0.0f, bool prefetch = false)
     {
         writeText("data/demo.xml", xml);
         clearLog();
         ContentReader reader(WINDOW_WIDTH, WINDOW_HEIGHT, anisotropy, m_soundDevice);
+        std::unique_ptr<ContentPrefetch> images(prefetch ? new ContentPrefetch("data/demo.xml") : nullptr);
+        reader.setContentPrefetch(images.get());
         bool ok = reader.read("data/demo.xml");
         m_song = reader.getSong();
         m_songStart = reader.getSongStart();
@@ -222,6 +231,76 @@ struct BrokenCase
     // message, written with a trailing line end, are ignored.
     const char* message;
 };
+
+// Every level of a texture (each face of a cube map) as RGBA bytes, in order.
+std::vector<std::vector<unsigned char>> textureLevels(const Reference<Texture>& texture)
+{
+    std::vector<std::vector<unsigned char>> levels;
+    if (texture == nullptr)
+        return levels;
+    texture->bind();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    std::vector<GLenum> targets;
+    if (texture->getType() == TEXTURE_CUBE)
+        for (int face = 0; face < 6; ++face)
+            targets.push_back(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face);
+    else
+        targets.push_back(texture->getType() == TEXTURE_1D ? GL_TEXTURE_1D : GL_TEXTURE_2D);
+    for (GLenum target : targets)
+        for (int level = 0;; ++level)
+        {
+            GLint width = 0, height = 0;
+            glGetTexLevelParameteriv(target, level, GL_TEXTURE_WIDTH, &width);
+            glGetTexLevelParameteriv(target, level, GL_TEXTURE_HEIGHT, &height);
+            if (width <= 0 || height <= 0)
+                break;
+            std::vector<unsigned char> texels(static_cast<size_t>(width) * height * 4);
+            glGetTexImage(target, level, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+            levels.push_back(std::move(texels));
+        }
+    texture->unbind();
+    return levels;
+}
+
+// Checks that a registered 2D texture holds the file's picture and, level by
+// level, what halving it one level after the other gives.
+void expectPictureAndLevels(const std::string& name, ImageLoader& loader, const std::string& file)
+{
+    unsigned char* decoded = nullptr;
+    int width = 0, height = 0, channels = 0;
+    PixelFormat format = PF_UNKNOWN;
+    ASSERT_TRUE(loader.loadImage(file, decoded, width, height, channels, format)) << file;
+    std::vector<unsigned char> level(decoded, decoded + static_cast<size_t>(width) * height * channels);
+    delete[] decoded;
+    Reference<Texture> texture = TextureRegistry::get(name);
+    ASSERT_TRUE(texture != nullptr) << name;
+    ASSERT_EQ(TEXTURE_2D, texture->getType()) << name;
+    const GLenum layouts[] = {GL_RED, GL_RG, GL_RGB, GL_RGBA};
+    texture->bind();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    for (int index = 0;; ++index)
+    {
+        std::vector<unsigned char> held(level.size());
+        glGetTexImage(GL_TEXTURE_2D, index, layouts[channels - 1], GL_UNSIGNED_BYTE, held.data());
+        EXPECT_TRUE(held == level) << name << " level " << index;
+        if (width == 1 && height == 1)
+            break;
+        std::vector<unsigned char> below;
+        MipmapLevels::downsample(level.data(), width, height, channels, below, width, height);
+        level.swap(below);
+    }
+    texture->unbind();
+}
+
+// The log without the line of the reading's times, which differ from run to run.
+std::vector<std::string> withoutTimes(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> kept;
+    for (const std::string& line : lines)
+        if (line.find("Read in ") == std::string::npos)
+            kept.push_back(line);
+    return kept;
+}
 
 std::string lastMessage(const std::vector<std::string>& lines)
 {
@@ -682,31 +761,135 @@ TEST_F(ContentReaderTest, ABrokenSongFailsTheListAfterTheRestHasLoadedAndAloneWi
          {"Unable to load mesh missing.rmsh", "Unable to load song data/broken.ogg"}},
         {"good song and a missing mesh", "song.ogg", false, {"Unable to load mesh missing.rmsh"}},
     };
+    // The same with the song begun ahead of time.
+    for (bool prefetch : {false, true})
+    {
+        for (const Case& c : cases)
+        {
+            terminateRegistries();
+            initiateRegistries();
+            std::string mesh = c.restValid ? "triangle.rmsh" : "missing.rmsh";
+            std::string list = demo(std::string("<song file=\"") + c.song + "\" bpm=\"140\"/>",
+                                    framebuffers("<texture name=\"t\" width=\"8\" height=\"8\" format=\"rgba_8888\"/>"),
+                                    shaders("<program name=\"flat\" vert=\"yes\" frag=\"yes\"/>"),
+                                    textures("<image name=\"wall\" file=\"wall.png\"/>"),
+                                    models("<mesh name=\"m\" file=\"" + mesh + "\"/>"));
+            EXPECT_FALSE(read(list, 0.0f, prefetch)) << c.what;
+            // What comes before the song's failure in the list was read while it decoded.
+            EXPECT_TRUE(TextureRegistry::get("t") != nullptr) << c.what;
+            EXPECT_TRUE(ProgramRegistry::get("flat") != nullptr) << c.what;
+            EXPECT_TRUE(TextureRegistry::get("wall") != nullptr) << c.what;
+            EXPECT_EQ(c.restValid, MeshRegistry::get("m") != nullptr) << c.what;
+            std::vector<std::string> messages;
+            for (const std::string& line : readerLines())
+                if (line.find("Unable to") == 0)
+                    messages.push_back(line);
+            EXPECT_EQ(c.messages, messages) << c.what << "\n" << logText();
+            // The sound layer's own entry names what went wrong, inside the section.
+            bool songFails = std::string(c.song) != "song.ogg";
+            EXPECT_EQ(songFails, logText().find("SoundDevice::loadSong") != std::string::npos) << c.what;
+            EXPECT_EQ(songFails, m_song == nullptr) << c.what;
+            EXPECT_EQ(0, testsupport::drainGLErrors());
+        }
+    }
+}
+
+TEST_F(ContentReaderTest, ImagesDecodedAheadGiveTheTexturesAndLogOfImagesDecodedInPlace)
+{
+    // Pictures with structure, so that every level tells apart.
+    ColorImage stripes = picture(37, 20, 4, 0);
+    for (size_t i = 0; i < stripes.pixels.size(); ++i)
+        stripes.pixels[i] = static_cast<unsigned char>((i * 29 + (i / 5) * 13) & 0xff);
+    ASSERT_TRUE(writeColorPng("data/textures/stripes.png", stripes));
+    ColorImage grey = picture(9, 16, 1, 0);
+    for (size_t i = 0; i < grey.pixels.size(); ++i)
+        grey.pixels[i] = static_cast<unsigned char>(i * 17);
+    ASSERT_TRUE(writeColorPng("data/textures/grey.png", grey));
+    writeText("data/textures/broken.png", "\x89PNG\r\n\x1a\n not really");
+    const std::string good = "<image name=\"stripes\" file=\"stripes.png\"/>"
+                             "<image name=\"dark\" file=\"stripes.png\" premult=\"yes\"/>"
+                             "<image name=\"grey\" file=\"grey.png\"/>"
+                             "<image name=\"photo\" file=\"photo.jpg\"/>"
+                             "<imagestrip name=\"row\" file=\"row.png\"/>"
+                             "<cubemap name=\"sky\" file=\"cube/sky\"/>";
+    const char* const names[] = {"stripes", "dark", "grey", "photo", "row", "sky"};
+    struct Case
+    {
+        const char* what;
+        std::string textures;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"all good", good, true},
+        {"a broken file", good + "<image name=\"b\" file=\"broken.png\"/><image name=\"w\" file=\"wall.png\"/>", false},
+        {"a missing file", good + "<image name=\"m\" file=\"missing.png\"/>", false},
+        {"no loader", good + "<image name=\"p\" file=\"picture.bmp\"/>", false},
+        {"a face missing", good + "<cubemap name=\"c\" file=\"cube/short\"/>", false},
+        {"a face of another size", good + "<cubemap name=\"c\" file=\"cube/size\"/>", false},
+        {"another kind", good + "<mesh name=\"tri\" file=\"triangle.rmsh\"/>", false},
+    };
     for (const Case& c : cases)
+    {
+        std::string xml = demo(std::string("<song file=\"song.ogg\" bpm=\"140\"/>"), "<framebuffers/>", "<shaders/>",
+                               textures(c.textures), models("<mesh name=\"tri\" file=\"triangle.rmsh\"/>"));
+        std::vector<std::string> logs[2];
+        std::vector<std::vector<std::vector<unsigned char>>> levels[2];
+        for (int prefetch = 0; prefetch < 2; ++prefetch)
+        {
+            terminateRegistries();
+            initiateRegistries();
+            EXPECT_EQ(c.ok, read(xml, 4.0f, prefetch == 1)) << c.what << "\n" << logText();
+            logs[prefetch] = withoutTimes(logLines());
+            for (const char* name : names)
+                levels[prefetch].push_back(textureLevels(TextureRegistry::get(name)));
+        }
+        EXPECT_EQ(logs[0], logs[1]) << c.what;
+        EXPECT_TRUE(levels[0] == levels[1]) << c.what;
+        PNGLoader png;
+        JPEGLoader jpeg;
+        expectPictureAndLevels("stripes", png, "data/textures/stripes.png");
+        expectPictureAndLevels("grey", png, "data/textures/grey.png");
+        expectPictureAndLevels("photo", jpeg, "data/textures/photo.jpg");
+        png.setPremultiply(true);
+        expectPictureAndLevels("dark", png, "data/textures/stripes.png");
+        // Every image was there, with all its levels.
+        EXPECT_EQ(6u, levels[1][0].size()) << c.what;
+        EXPECT_EQ(6u, levels[1][5].size()) << c.what;
+        EXPECT_EQ(0, testsupport::drainGLErrors()) << c.what;
+    }
+}
+
+TEST_F(ContentReaderTest, TheDataSetsImagesDecodedAheadAreTheImagesDecodedInPlace)
+{
+    std::filesystem::current_path(std::filesystem::path(QV_BUILD_DATA_DIR).parent_path());
+    std::vector<std::string> names;
+    {
+        TiXmlDocument document;
+        ASSERT_TRUE(document.LoadFile("data/demo.xml"));
+        TiXmlElement* list = document.FirstChildElement("demo")->FirstChildElement("textures");
+        ASSERT_TRUE(list != nullptr);
+        for (TiXmlElement* e = firstTextureElement(list); e != nullptr; e = e->NextSiblingElement())
+            names.push_back(e->Attribute("name"));
+    }
+    ASSERT_GT(names.size(), 10u);
+    std::vector<std::string> logs[2];
+    std::vector<size_t> digests[2];
+    for (int prefetch = 0; prefetch < 2; ++prefetch)
     {
         terminateRegistries();
         initiateRegistries();
-        std::string mesh = c.restValid ? "triangle.rmsh" : "missing.rmsh";
-        std::string list = demo(std::string("<song file=\"") + c.song + "\" bpm=\"140\"/>",
-                                framebuffers("<texture name=\"t\" width=\"8\" height=\"8\" format=\"rgba_8888\"/>"),
-                                shaders("<program name=\"flat\" vert=\"yes\" frag=\"yes\"/>"),
-                                textures("<image name=\"wall\" file=\"wall.png\"/>"),
-                                models("<mesh name=\"m\" file=\"" + mesh + "\"/>"));
-        EXPECT_FALSE(read(list)) << c.what;
-        // What comes before the song's failure in the list was read while it decoded.
-        EXPECT_TRUE(TextureRegistry::get("t") != nullptr) << c.what;
-        EXPECT_TRUE(ProgramRegistry::get("flat") != nullptr) << c.what;
-        EXPECT_TRUE(TextureRegistry::get("wall") != nullptr) << c.what;
-        EXPECT_EQ(c.restValid, MeshRegistry::get("m") != nullptr) << c.what;
-        std::vector<std::string> messages;
-        for (const std::string& line : readerLines())
-            if (line.find("Unable to") == 0)
-                messages.push_back(line);
-        EXPECT_EQ(c.messages, messages) << c.what << "\n" << logText();
-        // The sound layer's own entry names what went wrong, inside the section.
-        bool songFails = std::string(c.song) != "song.ogg";
-        EXPECT_EQ(songFails, logText().find("SoundDevice::loadSong") != std::string::npos) << c.what;
-        EXPECT_EQ(songFails, m_song == nullptr) << c.what;
-        EXPECT_EQ(0, testsupport::drainGLErrors());
+        clearLog();
+        ContentReader reader(320, 200, 4.0f, m_soundDevice);
+        std::unique_ptr<ContentPrefetch> images(prefetch == 1 ? new ContentPrefetch("data/demo.xml") : nullptr);
+        reader.setContentPrefetch(images.get());
+        ASSERT_TRUE(reader.read("data/demo.xml")) << logText();
+        logs[prefetch] = withoutTimes(logLines());
+        for (const std::string& name : names)
+            for (const std::vector<unsigned char>& level : textureLevels(TextureRegistry::get(name)))
+                digests[prefetch].push_back(std::hash<std::string>()(std::string(level.begin(), level.end())));
     }
+    EXPECT_EQ(logs[0], logs[1]);
+    EXPECT_GT(digests[0].size(), names.size());
+    EXPECT_TRUE(digests[0] == digests[1]);
+    EXPECT_EQ(0, testsupport::drainGLErrors());
 }

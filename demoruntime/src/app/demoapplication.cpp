@@ -4,6 +4,7 @@
 #include "multipassengine.h"
 
 #include "app/keycodes.h"
+#include "contentprefetch.h"
 #include "contentreader.h"
 #include "core/logger.h"
 #include "loadingscreen.h"
@@ -29,6 +30,7 @@ namespace
 // Frames of each loading-screen fade and the pause after each.
 const int FADE_FRAMES = 32;
 const int FADE_FRAME_MILLISECONDS = 25;
+const char CONTENT_LIST[] = "data/demo.xml";
 }
 
 DemoApplication::DemoApplication()
@@ -39,6 +41,7 @@ DemoApplication::DemoApplication()
 
 DemoApplication::~DemoApplication()
 {
+    m_prefetch.reset();
     m_loadingScreen = nullptr;
     m_device = nullptr;
     m_song = nullptr;
@@ -57,6 +60,8 @@ bool DemoApplication::onInitiate()
     m_startupTimes.start();
     m_firstFrameShown = false;
     bool ok = startUp();
+    // Whatever step ended the start-up, the decoding threads end here.
+    m_prefetch.reset();
     if (ok)
         logger->log(m_startupTimes.describe("Started up in"));
     logger->endSection("initiate");
@@ -83,6 +88,8 @@ bool DemoApplication::startUp()
 
     m_startupTimes.mark("loading screen");
 
+    // The song and the images decode on threads of their own while the fade-in sleeps.
+    m_prefetch.reset(new ContentPrefetch(CONTENT_LIST));
     fadeLoadingScreen(true);
     m_startupTimes.mark("fade-in");
 
@@ -98,7 +105,7 @@ bool DemoApplication::startUp()
     GradientNoise::initiate();
     m_startupTimes.mark("registries");
 
-    if (!loadContentFromXML("data/demo.xml"))
+    if (!loadContentFromXML(CONTENT_LIST))
         return false;
     m_startupTimes.mark("content");
     if (!onContentLoaded())
@@ -215,7 +222,9 @@ bool DemoApplication::onContentLoaded()
 bool DemoApplication::loadContentFromXML(const std::string& file)
 {
     ContentReader reader(getWidth(), getHeight(), m_anisotropy, m_soundDevice);
+    reader.setContentPrefetch(m_prefetch.get());
     bool ok = reader.read(file);
+    m_prefetch.reset();
     if (!ok)
         Logger::getInstance()->logf("Content list %s not loaded", file.c_str());
     m_song = reader.getSong();

@@ -6,8 +6,10 @@
 #include "rend/program.h"
 #include "startuptimes.h"
 
+#include <memory>
 #include <string>
 
+class ContentPrefetch;
 class Device;
 class LoadingScreen;
 class ShaderLoader;
@@ -39,6 +41,7 @@ public:
     virtual bool createParts() = 0;
 
     // Reads the content list and registers what it names (see ContentReader).
+    // The song and images decoded ahead of time during the start-up are used, once.
     bool loadContentFromXML(const std::string& file);
 
     // Program builders of the content list: stages from the loader's base path + name + extension.
@@ -67,4 +70,6 @@ private:
 
     StartupTimes m_startupTimes;
     bool m_firstFrameShown;
+    // The content list's song and images, decoded while the loading screen fades in.
+    std::unique_ptr<ContentPrefetch> m_prefetch;
 };

@@ -4,6 +4,7 @@
 
 #include "contentdocument.h"
 #include "contentnames.h"
+#include "contentprefetch.h"
 #include "core/logger.h"
 #include "programbuilders.h"
 #include "io/jpegloader.h"
@@ -116,24 +117,46 @@ bool readTargetAttributes(TiXmlElement* element, const char* kind, int windowWid
     return true;
 }
 
-const char* const CUBE_FACE_SUFFIXES[] = {"_c00.png", "_c01.png", "_c02.png", "_c03.png", "_c04.png", "_c05.png"};
 const CubeSide CUBE_FACE_SIDES[] = {CS_POSITIVE_X, CS_NEGATIVE_X, CS_POSITIVE_Y,
                                     CS_NEGATIVE_Y, CS_POSITIVE_Z, CS_NEGATIVE_Z};
 
-// A cube map from six PNG faces; null when a face cannot be read or differs
-// in size or format from the first.
-Reference<Texture> loadCubeMap(PNGLoader& loader, const std::string& base)
+// A decoded image's texture with its levels; null, after the decoder's
+// lines, when no loader takes its kind or its file could not be read.
+Reference<Texture> createImage(PreparedImage& image)
+{
+    if (image.files.empty())
+    {
+        Logger::getInstance()->logf("ERROR! Unable to find suitable loader for %s\n", image.path.c_str());
+        return Reference<Texture>();
+    }
+    PreparedFile& file = image.files.front();
+    Logger::getInstance()->replay(file.lines);
+    if (!file.decoded)
+        return Reference<Texture>();
+    return ImageLoader::createMipmapped(file.image);
+}
+
+// A cube map from its six decoded faces; null when a face could not be read
+// or differs in size or format from the first.
+Reference<Texture> createCubeMap(PreparedImage& image)
 {
     Reference<TextureCube> cube;
     int firstWidth = 0, firstHeight = 0;
     PixelFormat firstFormat = PF_UNKNOWN;
     for (int face = 0; face < 6; ++face)
     {
-        std::string path = base + CUBE_FACE_SUFFIXES[face];
-        unsigned char* pixels = nullptr;
-        int width = 0, height = 0, channels = 0;
-        PixelFormat format = PF_UNKNOWN;
-        bool read = loader.loadImage(path, pixels, width, height, channels, format);
+        std::string path = image.path + CUBE_FACE_SUFFIXES[face];
+        bool read = static_cast<size_t>(face) < image.files.size();
+        DecodedImage decoded;
+        if (read)
+        {
+            PreparedFile& file = image.files[static_cast<size_t>(face)];
+            Logger::getInstance()->replay(file.lines);
+            read = file.decoded;
+            decoded = std::move(file.image);
+        }
+        int width = decoded.width, height = decoded.height;
+        PixelFormat format = decoded.format;
         if (read && face == 0)
         {
             firstWidth = width;
@@ -164,8 +187,7 @@ Reference<Texture> loadCubeMap(PNGLoader& loader, const std::string& base)
             read = false;
         }
         if (read)
-            cube->uploadData(CUBE_FACE_SIDES[face], 0, pixels, 0);
-        delete[] pixels;
+            cube->uploadData(CUBE_FACE_SIDES[face], 0, decoded.pixels.get(), 0);
         if (!read)
         {
             if (cube != nullptr)
@@ -181,7 +203,7 @@ Reference<Texture> loadCubeMap(PNGLoader& loader, const std::string& base)
 ContentReader::ContentReader(int windowWidth, int windowHeight, float anisotropy,
                              const Reference<SoundDevice>& soundDevice)
     : m_windowWidth(windowWidth), m_windowHeight(windowHeight), m_anisotropy(anisotropy), m_soundDevice(soundDevice),
-      m_songStart(0.0f), m_songStop(-1.0f), m_looping(false), m_songBPM(0)
+      m_prefetch(nullptr), m_songStart(0.0f), m_songStop(-1.0f), m_looping(false), m_songBPM(0)
 {
 }
 
@@ -277,8 +299,14 @@ bool ContentReader::readSong(TiXmlElement* demo)
     }
     m_songFile = file;
     m_songBPM = bpm;
-    m_songDecode = new SongDecode(std::string("data/") + file);
-    m_songDecode->begin();
+    // Begun ahead of time when a prefetch has it.
+    std::string path = std::string("data/") + file;
+    m_songDecode = m_prefetch != nullptr ? m_prefetch->takeSong(path) : Reference<SongDecode>();
+    if (m_songDecode == nullptr)
+    {
+        m_songDecode = new SongDecode(path);
+        m_songDecode->begin();
+    }
     return true;
 }
 
@@ -505,7 +533,6 @@ bool ContentReader::readTextures(TiXmlElement* demo)
     Logger* logger = Logger::getInstance();
     PNGLoader pngLoader;
     JPEGLoader jpegLoader;
-    pngLoader.setPremultiply(false);
     // The image decoders deliver tightly packed rows.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     CheckGLError(__FILE__, "DemoApplication::loadContentFromXML", __LINE__, nullptr);
@@ -516,10 +543,9 @@ bool ContentReader::readTextures(TiXmlElement* demo)
         log("Unable to find textures element");
         return false;
     }
-    TiXmlElement* element = textures->FirstChildElement("image");
-    if (element == nullptr)
-        element = textures->FirstChildElement("cubemap");
-    for (; element != nullptr; element = element->NextSiblingElement())
+    size_t index = 0;
+    for (TiXmlElement* element = firstTextureElement(textures); element != nullptr;
+         element = element->NextSiblingElement(), ++index)
     {
         const char* name = element->Attribute("name");
         const char* file = element->Attribute("file");
@@ -529,29 +555,23 @@ bool ContentReader::readTextures(TiXmlElement* demo)
             return false;
         }
         const char* kind = element->Value();
-        std::string path = std::string("data/textures/") + file;
+        bool image = startsWith(kind, "image");
         Reference<Texture> texture;
-        if (startsWith(kind, "image"))
+        if (image || startsWith(kind, "cubemap"))
         {
-            if (pngLoader.canLoad(path))
+            PreparedImage wanted;
+            wanted.cube = !image;
+            wanted.path = std::string("data/textures/") + file;
+            const char* premult = element->Attribute("premult");
+            wanted.premultiply = image && premult != nullptr && std::strcmp(premult, "yes") == 0;
+            // Decoded ahead of time when a prefetch has it, else here and now.
+            PreparedImage prepared;
+            if (m_prefetch == nullptr || !m_prefetch->take(index, wanted, prepared))
             {
-                const char* premult = element->Attribute("premult");
-                pngLoader.setPremultiply(premult != nullptr && std::strcmp(premult, "yes") == 0);
-                texture = pngLoader.loadMipmapped(path);
-                pngLoader.setPremultiply(false);
+                prepared = std::move(wanted);
+                prepareImage(prepared, pngLoader, jpegLoader);
             }
-            else if (jpegLoader.canLoad(path))
-            {
-                texture = jpegLoader.loadMipmapped(path);
-            }
-            else
-            {
-                logger->logf("ERROR! Unable to find suitable loader for %s\n", path.c_str());
-            }
-        }
-        else if (startsWith(kind, "cubemap"))
-        {
-            texture = loadCubeMap(pngLoader, path);
+            texture = image ? createImage(prepared) : createCubeMap(prepared);
         }
         if (texture == nullptr)
         {

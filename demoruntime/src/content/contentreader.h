@@ -4,6 +4,7 @@
 
 #include <string>
 
+class ContentPrefetch;
 class ShaderLoader;
 class Song;
 class SongDecode;
@@ -23,6 +24,10 @@ public:
     ~ContentReader();
 
     bool read(const std::string& file);
+    // The song and images already being decoded from the list, taken in its
+    // order instead of decoding them while reading; null (the default)
+    // decodes them all here.
+    void setContentPrefetch(ContentPrefetch* prefetch) { m_prefetch = prefetch; }
 
     // The song and its start, stop and looping settings (start 0 and stop -1 when
     // no start is given).
@@ -50,6 +55,7 @@ private:
     int m_windowHeight;
     float m_anisotropy;
     Reference<SoundDevice> m_soundDevice;
+    ContentPrefetch* m_prefetch;
     Reference<Song> m_song;
     float m_songStart;
     float m_songStop;

@@ -11,6 +11,42 @@ std::mutex& instanceMutex()
     static std::mutex mutex;
     return mutex;
 }
+
+// The calling thread's innermost hold, if any.
+thread_local LogHold* t_hold = nullptr;
+}
+
+LogHold::LogHold() : m_depth(0), m_outer(t_hold)
+{
+    t_hold = this;
+}
+
+LogHold::~LogHold()
+{
+    t_hold = m_outer;
+}
+
+std::vector<Logger::HeldLine> LogHold::take()
+{
+    std::vector<Logger::HeldLine> lines;
+    lines.swap(m_lines);
+    return lines;
+}
+
+bool Logger::hold(const std::string& text, int depth)
+{
+    if (t_hold == nullptr)
+        return false;
+    t_hold->m_lines.push_back(HeldLine{t_hold->m_depth + depth, text});
+    return true;
+}
+
+void Logger::replay(const std::vector<HeldLine>& lines)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    for (const HeldLine& line : lines)
+        if (!hold(line.text, line.depth))
+            writeLine(line.text, m_indent + line.depth);
 }
 
 Logger* Logger::getInstance()
@@ -69,6 +105,12 @@ void Logger::writeLine(const std::string& text, int indent)
 
 void Logger::beginSection(const std::string& name)
 {
+    if (t_hold != nullptr)
+    {
+        hold("[" + name + "]", 0);
+        ++t_hold->m_depth;
+        return;
+    }
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     writeLine("[" + name + "]", m_indent);
     ++m_indent;
@@ -76,6 +118,12 @@ void Logger::beginSection(const std::string& name)
 
 void Logger::endSection(const std::string& name)
 {
+    if (t_hold != nullptr)
+    {
+        --t_hold->m_depth;
+        hold("[" + name + "]", 0);
+        return;
+    }
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     --m_indent;
     writeLine("[" + name + "]", m_indent);
@@ -83,15 +131,23 @@ void Logger::endSection(const std::string& name)
 
 void Logger::log(const std::string& text)
 {
+    if (hold(text, 0))
+        return;
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     writeLine(text, m_indent);
 }
 
 void Logger::logError(const char* file, const char* function, int line, const std::string& message)
 {
+    std::string where =
+        std::string(file ? file : "") + " : " + (function ? function : "") + " +" + std::to_string(line);
+    if (hold(where, 0))
+    {
+        hold(message, 1);
+        return;
+    }
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    writeLine(std::string(file ? file : "") + " : " + (function ? function : "") + " +" + std::to_string(line),
-              m_indent);
+    writeLine(where, m_indent);
     writeLine(message, m_indent + 1);
 }
 

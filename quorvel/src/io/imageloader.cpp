@@ -61,12 +61,53 @@ Reference<Texture> ImageLoader::createTexture(const char* prefix, unsigned char*
 
 Reference<Texture> ImageLoader::loadMipmapped(const std::string& file)
 {
+    DecodedImage image;
+    if (!decodeMipmapped(file, image))
+        return Reference<Texture>();
+    return createMipmapped(image);
+}
+
+bool ImageLoader::decodeMipmapped(const std::string& file, DecodedImage& image)
+{
     unsigned char* pixels = nullptr;
     int width = 0, height = 0, channels = 0;
     PixelFormat format = PF_UNKNOWN;
     if (!loadImage(file, pixels, width, height, channels, format))
+        return false;
+    image.pixels.reset(pixels);
+    image.width = width;
+    image.height = height;
+    image.channels = channels;
+    image.format = format;
+    image.prefix = getPrefix();
+    image.levels.clear();
+    // A single row becomes a 1D texture, which has no levels of its own here.
+    int samples = Texture2D::getMipmapChannels(format);
+    image.levelsMade = height >= 2 && samples > 0;
+    if (image.levelsMade)
+        MipmapLevels::buildChain(pixels, width, height, samples, image.levels);
+    return true;
+}
+
+Reference<Texture> ImageLoader::createMipmapped(DecodedImage& image)
+{
+    if (!image.pixels)
         return Reference<Texture>();
-    return createTexture(getPrefix(), pixels, width, height, channels, format, true);
+    if (!image.levelsMade)
+        return createTexture(image.prefix, image.pixels.release(), image.width, image.height, image.channels,
+                             image.format, true);
+    Logger::getInstance()->logf("%s: create Texture2D from resource (%dx%d %d)", image.prefix, image.width,
+                                image.height, image.channels);
+    Texture2D* texture = new Texture2D();
+    Reference<Texture> result(texture);
+    texture->create(image.width, image.height, image.format);
+    texture->bind();
+    texture->uploadData(0, image.pixels.get(), 0);
+    texture->unbind();
+    texture->uploadMipLevels(image.levels);
+    image.pixels.reset();
+    image.levels.clear();
+    return result;
 }
 
 Reference<Texture> ImageLoader::createTexture(const char* prefix, const std::string& file)

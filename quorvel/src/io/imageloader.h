@@ -2,11 +2,31 @@
 
 #include "core/reference.h"
 #include "io/loader.h"
+#include "rend/mipmaplevels.h"
 #include "rend/pixelformat.h"
 #include "rend/texture.h"
 
 #include <iosfwd>
+#include <memory>
 #include <string>
+#include <vector>
+
+// The processor's share of loading an image with its mipmap levels: the
+// decoded picture and, for a 2D texture of 8-bit samples, the levels below
+// level 0. Making it touches no OpenGL, so any thread may make it.
+struct DecodedImage
+{
+    std::unique_ptr<unsigned char[]> pixels;
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    PixelFormat format = PF_UNKNOWN;
+    // False when the driver is to make the levels (formats the processor does not).
+    bool levelsMade = false;
+    std::vector<MipmapLevels::Level> levels;
+    // Opens the log line of the texture's creation ("PNG", "JPEG").
+    const char* prefix = "";
+};
 
 // Images to textures. Decoded pixels are tightly packed 8-bit samples, the
 // bottom row of the picture first; the caller frees them with delete[].
@@ -31,6 +51,12 @@ public:
     // As load(file), and a 2D texture gets its mipmap levels, made on the
     // processor from the decoded pixels (see Texture2D::generateMipMaps).
     Reference<Texture> loadMipmapped(const std::string& file);
+    // loadMipmapped in its two parts. The first decodes the file and makes the
+    // levels, on any thread; false (logged as loadImage logs) when the file
+    // cannot be read. The second, on the OpenGL thread, makes the texture from
+    // it, with the same log line, and frees the pixels and levels.
+    bool decodeMipmapped(const std::string& file, DecodedImage& image);
+    static Reference<Texture> createMipmapped(DecodedImage& image);
 
 protected:
     // Opens the loader's log lines ("PNG", "JPEG").

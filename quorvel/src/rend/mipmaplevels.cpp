@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 namespace
 {
@@ -82,4 +83,21 @@ int countBelow(int width, int height)
     }
     return count;
 }
+}
+
+void MipmapLevels::buildChain(const unsigned char* pixels, int width, int height, int channels,
+                              std::vector<Level>& levels)
+{
+    levels.clear();
+    levels.reserve(static_cast<size_t>(countBelow(width, height)));
+    const unsigned char* source = pixels;
+    while (width > 1 || height > 1)
+    {
+        Level level{0, 0, {}};
+        downsample(source, width, height, channels, level.texels, level.width, level.height);
+        levels.push_back(std::move(level));
+        source = levels.back().texels.data();
+        width = levels.back().width;
+        height = levels.back().height;
+    }
 }

@@ -15,4 +15,16 @@ void downsample(const unsigned char* pixels, int width, int height, int channels
 
 // Levels below level 0, that is until both sides are 1.
 int countBelow(int width, int height);
+
+// One level below level 0: its size and tightly packed texels.
+struct Level
+{
+    int width;
+    int height;
+    std::vector<unsigned char> texels;
+};
+
+// Every level below level 0, each made by downsample from the one above, the
+// largest first; none for a 1x1 image.
+void buildChain(const unsigned char* pixels, int width, int height, int channels, std::vector<Level>& levels);
 }

@@ -70,51 +70,48 @@ void Texture2D::generateMipMaps()
     unbind();
 }
 
-void Texture2D::generateMipMaps(const unsigned char* pixels)
+int Texture2D::getMipmapChannels(PixelFormat format)
 {
-    int channels = 0;
-    switch (m_pixelFormat)
+    switch (format)
     {
     case PF_RED_8:
-        channels = 1;
-        break;
+        return 1;
     case PF_RED_GREEN_88:
-        channels = 2;
-        break;
+        return 2;
     case PF_RGB_888:
-        channels = 3;
-        break;
+        return 3;
     case PF_RGBA_8888:
-        channels = 4;
-        break;
+        return 4;
     default:
-        break;
+        return 0;
     }
+}
+
+void Texture2D::generateMipMaps(const unsigned char* pixels)
+{
+    int channels = getMipmapChannels(m_pixelFormat);
     if (channels == 0 || pixels == nullptr || getTarget() != GL_TEXTURE_2D)
     {
         generateMipMaps();
         return;
     }
+    std::vector<MipmapLevels::Level> levels;
+    MipmapLevels::buildChain(pixels, m_width, m_height, channels, levels);
+    uploadMipLevels(levels);
+}
+
+void Texture2D::uploadMipLevels(const std::vector<MipmapLevels::Level>& levels)
+{
     GLenum inputFormat, internalFormat, dataType;
     getNativePixelFormatInfo(m_pixelFormat, inputFormat, internalFormat, dataType);
     GLint alignment = 4;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     bind();
-    std::vector<unsigned char> above, level;
-    const unsigned char* source = pixels;
-    int width = m_width, height = m_height;
-    for (int index = 1; width > 1 || height > 1; ++index)
-    {
-        int levelWidth = 0, levelHeight = 0;
-        MipmapLevels::downsample(source, width, height, channels, level, levelWidth, levelHeight);
-        glTexImage2D(GL_TEXTURE_2D, index, internalFormat, levelWidth, levelHeight, 0, inputFormat, dataType,
-                     level.data());
-        above.swap(level);
-        source = above.data();
-        width = levelWidth;
-        height = levelHeight;
-    }
+    int index = 1;
+    for (const MipmapLevels::Level& level : levels)
+        glTexImage2D(getTarget(), index++, internalFormat, level.width, level.height, 0, inputFormat, dataType,
+                     level.texels.data());
     QV_CHECK_GL("Texture2D::generateMipMaps");
     unbind();
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);

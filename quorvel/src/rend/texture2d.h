@@ -1,6 +1,9 @@
 #pragma once
 
+#include "rend/mipmaplevels.h"
 #include "rend/texture.h"
+
+#include <vector>
 
 // 2D textures; TextureRectangle below shares the unit.
 class Texture2D : public Texture
@@ -19,6 +22,11 @@ public:
     // makes them; formats other than 8-bit red, red-green, RGB and RGBA fall
     // back to generateMipMaps.
     void generateMipMaps(const unsigned char* pixels);
+    // Levels below level 0 made beforehand by MipmapLevels::buildChain from
+    // level 0's pixels; the same texture as generateMipMaps(pixels) gives.
+    void uploadMipLevels(const std::vector<MipmapLevels::Level>& levels);
+    // Samples per texel of the formats whose levels the processor makes, else 0.
+    static int getMipmapChannels(PixelFormat format);
     // DXT data of mipCount levels (0 counts as 1), largest first, into the bound texture.
     void uploadCompressedData(int mipCount, const void* data);
     // Copies a rectangle of the read buffer into level 0 of the bound texture.

@@ -3,6 +3,7 @@
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace
 {
@@ -118,6 +119,60 @@ TEST_F(LoggerTest, NonBreakingAssertionWritesTheCallStack)
     for (size_t i = 2; i < got.size(); ++i)
         named = named || got[i].find("NonBreakingAssertionWritesTheCallStack") != std::string::npos;
     EXPECT_TRUE(named) << testsupport::readFile(m_path);
+}
+
+TEST_F(LoggerTest, HeldLinesWaitForTheReplayAndTakeTheIndentationOfThatPlace)
+{
+    Logger* logger = Logger::getInstance();
+    std::vector<Logger::HeldLine> held;
+    // Held on another thread: the file sees none of it, and the main thread
+    // logs on meanwhile.
+    std::thread worker([&held] {
+        LogHold hold;
+        Logger* logger = Logger::getInstance();
+        logger->log("decoding");
+        logger->beginSection("inner");
+        logger->logError("file.cpp", "decode", 7, "broken");
+        logger->endSection("inner");
+        held = hold.take();
+    });
+    worker.join();
+    logger->log("main");
+    EXPECT_EQ(std::vector<std::string>{"main"}, lines());
+
+    logger->beginSection("content");
+    logger->replay(held);
+    logger->endSection("content");
+    std::vector<std::string> expected = {"main",         "[content]", "\tdecoding", "\t[inner]",
+                                         "\t\tfile.cpp : decode +7", "\t\t\tbroken", "\t[inner]",
+                                         "[content]"};
+    EXPECT_EQ(expected, lines());
+}
+
+TEST_F(LoggerTest, HoldsNestAndAReplayUnderAHoldIsHeldAgain)
+{
+    Logger* logger = Logger::getInstance();
+    std::vector<Logger::HeldLine> outerLines;
+    {
+        LogHold outer;
+        logger->log("outer");
+        std::vector<Logger::HeldLine> innerLines;
+        {
+            LogHold inner;
+            logger->log("inner");
+            innerLines = inner.take();
+            EXPECT_TRUE(inner.take().empty());
+        }
+        logger->replay(innerLines);
+        outerLines = outer.take();
+    }
+    EXPECT_TRUE(lines().empty());
+    ASSERT_EQ(2u, outerLines.size());
+    EXPECT_EQ("outer", outerLines[0].text);
+    EXPECT_EQ("inner", outerLines[1].text);
+    // With the hold gone, lines reach the file again.
+    logger->log("free");
+    EXPECT_EQ(std::vector<std::string>{"free"}, lines());
 }
 
 TEST(QualifiedFunctionName, StripsReturnTypeAndArguments)
