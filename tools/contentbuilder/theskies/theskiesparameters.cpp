@@ -39,7 +39,7 @@ Reference<Envelope> makeCubifyEnvelope()
 {
     // Fine dense cubes that hug the tubes at first; they grow, thin out and
     // break the tubes apart towards the end.
-    return linearCurve({{244.0f, 0.5f}, {262.0f, 0.8f}, {280.0f, 1.6f}, {292.0f, 2.6f}});
+    return linearCurve({{244.0f, 0.62f}, {262.0f, 0.9f}, {280.0f, 1.6f}, {292.0f, 2.6f}});
 }
 
 bool writeTheSkiesParameters(const std::string& dataDirectory)
