@@ -1,5 +1,9 @@
 #include "fuzzentries.h"
 
+#include "blitsettings.h"
+#include "core/gzstream.h"
+#include "postprocessingblock.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -89,4 +93,17 @@ std::string writeFuzzFile(const std::string& fileName, const uint8_t* data, size
         std::abort();
     }
     return path;
+}
+
+bool openParameterFile(const std::string& fileName, const uint8_t* data, size_t size, gzifstream& stream)
+{
+    std::string path = writeFuzzFile(fileName, data, size);
+    stream.open(path.c_str(), std::ios::in | std::ios::binary);
+    if (stream.fail() || !stream.is_open())
+        return false;
+    PostProcessingSettings settings;
+    if (!readPostProcessingBlock(stream, settings))
+        return false;
+    selectBlitProgramIndex(settings.blit.enabled);
+    return true;
 }

@@ -27,6 +27,13 @@ std::string writeFuzzFile(const std::string& fileName, const uint8_t* data, size
 // The scratch folder, with its final '/'.
 const std::string& getFuzzFolder();
 
+class gzifstream;
+// Writes the bytes as fileName, opens that as a part's parameter file (gzip;
+// plain bytes read through the same stream) and reads its post-processing
+// block, as a part does before its own records. False when the file cannot be
+// opened or the block is refused.
+bool openParameterFile(const std::string& fileName, const uint8_t* data, size_t size, gzifstream& stream);
+
 bool fuzzContentList(const uint8_t* data, size_t size);
 bool fuzzMesh(const uint8_t* data, size_t size);
 bool fuzzMeshGzip(const uint8_t* data, size_t size);

@@ -29,6 +29,16 @@ TiXmlElement* firstTextureElement(TiXmlElement* textures)
     return element;
 }
 
+PreparedImage describeImage(TiXmlElement* element, const char* file, bool cube)
+{
+    PreparedImage image;
+    image.cube = cube;
+    image.path = std::string("data/textures/") + file;
+    const char* premult = element->Attribute("premult");
+    image.premultiply = !cube && premult != nullptr && std::strcmp(premult, "yes") == 0;
+    return image;
+}
+
 void prepareImage(PreparedImage& image, PNGLoader& pngLoader, JPEGLoader& jpegLoader)
 {
     image.files.clear();
@@ -117,12 +127,7 @@ ContentPrefetch::ContentPrefetch(const std::string& contentList, int workers)
         bool image = startsWith(kind, "image");
         if (name == nullptr || file == nullptr || (!image && !startsWith(kind, "cubemap")))
             break;
-        PreparedImage prepared;
-        prepared.cube = !image;
-        prepared.path = std::string("data/textures/") + file;
-        const char* premult = element->Attribute("premult");
-        prepared.premultiply = image && premult != nullptr && std::strcmp(premult, "yes") == 0;
-        m_images.push_back(std::move(prepared));
+        m_images.push_back(describeImage(element, file, !image));
     }
     m_states.assign(m_images.size(), 0);
 

@@ -48,6 +48,10 @@ struct PreparedImage
 // its siblings, whatever their kind.
 TiXmlElement* firstTextureElement(TiXmlElement* textures);
 
+// What an image (cube false) or cubemap element of the list names, for the
+// file given in its "file" attribute: the path and whether to premultiply.
+PreparedImage describeImage(TiXmlElement* element, const char* file, bool cube);
+
 // The face files of a cube map: the start of their names and these endings.
 extern const char* const CUBE_FACE_SUFFIXES[6];
 

@@ -559,11 +559,7 @@ bool ContentReader::readTextures(TiXmlElement* demo)
         Reference<Texture> texture;
         if (image || startsWith(kind, "cubemap"))
         {
-            PreparedImage wanted;
-            wanted.cube = !image;
-            wanted.path = std::string("data/textures/") + file;
-            const char* premult = element->Attribute("premult");
-            wanted.premultiply = image && premult != nullptr && std::strcmp(premult, "yes") == 0;
+            PreparedImage wanted = describeImage(element, file, !image);
             // Decoded ahead of time when a prefetch has it, else here and now.
             PreparedImage prepared;
             if (m_prefetch == nullptr || !m_prefetch->take(index, wanted, prepared))

@@ -6,17 +6,12 @@
 #include "gradientfile.h"
 #include "intro/intro.h"
 #include "math/envelope.h"
-#include "postprocessingblock.h"
 #include "shapeextrude.h"
 
 bool fuzzIntroParameters(const uint8_t* data, size_t size)
 {
-    std::string path = writeFuzzFile("intro.dat", data, size);
-    gzifstream stream(path.c_str(), std::ios::in | std::ios::binary);
-    if (stream.fail() || !stream.is_open())
-        return false;
-    PostProcessingSettings settings;
-    if (!readPostProcessingBlock(stream, settings))
+    gzifstream stream;
+    if (!openParameterFile("intro.dat", data, size, stream))
         return false;
     Reference<Envelope> camera, gamma, decalAlpha;
     if (!Intro::readCurves(stream, camera, gamma, decalAlpha))

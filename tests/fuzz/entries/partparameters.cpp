@@ -3,8 +3,6 @@
 // been initiated (no scene, no GL objects).
 #include "../fuzzentries.h"
 
-#include "blitsettings.h"
-#include "postprocessingblock.h"
 #include "core/gzstream.h"
 #include "preparetofight/preparetofight.h"
 #include "thefight/thefight.h"
@@ -20,15 +18,9 @@ template <typename PartType>
 bool readPartFile(const char* fileName, const uint8_t* data, size_t size)
 {
     Reference<PartType> part(new PartType());
-    std::string path = writeFuzzFile(fileName, data, size);
-    // Parameter files are gzip; plain bytes read through the same stream.
-    gzifstream stream(path.c_str(), std::ios::in | std::ios::binary);
-    if (stream.fail() || !stream.is_open())
+    gzifstream stream;
+    if (!openParameterFile(fileName, data, size, stream))
         return false;
-    PostProcessingSettings settings;
-    if (!readPostProcessingBlock(stream, settings))
-        return false;
-    selectBlitProgramIndex(settings.blit.enabled);
     return part->readOwnRecords(stream);
 }
 }
