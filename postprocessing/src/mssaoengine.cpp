@@ -196,6 +196,17 @@ bool MSSAOEngine::initiate(const Reference<Framebuffer>& temp, const Reference<F
     return true;
 }
 
+PixelFormat MSSAOEngine::historyNormalDepthFormat()
+{
+    // The history keeps a copy of the G-buffer's normal-depth: a half-float
+    // G-buffer needs no more than half floats (half the bytes written each
+    // frame and allocated at initiate); anything else gets full floats.
+    Reference<Texture> gbuffer = TextureRegistry::get("normal_depth");
+    if (gbuffer != nullptr && gbuffer->getPixelFormat() == PF_RGBA_FP16)
+        return PF_RGBA_FP16;
+    return PF_RGBA_FP32;
+}
+
 bool MSSAOEngine::createHistory(int width, int height)
 {
     Logger* logger = Logger::getInstance();
@@ -209,10 +220,11 @@ bool MSSAOEngine::createHistory(int width, int height)
     // No occlusion and nothing seen yet (the far plane) before the first frame.
     const float noOcclusion[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     const float farPlane[4] = {0.0f, 0.0f, -1.0f, 1.0f};
+    PixelFormat normalDepthFormat = historyNormalDepthFormat();
     for (History& history : m_history)
     {
         history.ssao = createLevelTexture(width, height, PF_RGBA_8888);
-        history.normalDepth = createLevelTexture(width, height, PF_RGBA_FP32);
+        history.normalDepth = createLevelTexture(width, height, normalDepthFormat);
         if (history.ssao == nullptr || history.normalDepth == nullptr)
         {
             logger->log("MSSAOEngine::initiate() unable to create the history textures");

@@ -88,6 +88,7 @@ public:
 private:
     bool findPrograms();
     bool createHistory(int width, int height);
+    static PixelFormat historyNormalDepthFormat();
     bool createLevels(int width, int height);
     bool setupLevelPasses();
     bool setupLastPass();

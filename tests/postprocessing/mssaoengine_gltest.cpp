@@ -157,6 +157,50 @@ TEST_F(MSSAOEngineTest, HistoryStartsEmptyAndGoesAtTerminate)
     EXPECT_TRUE(TextureRegistry::get("mssao_lastframe_normal_depth") == nullptr);
 }
 
+// The history keeps a copy of the G-buffer's normal-depth: in half floats when
+// the G-buffer has no more, in full floats otherwise, and in either case the
+// G-buffer's values come back unchanged.
+TEST_F(MSSAOEngineTest, HistoryNormalDepthKeepsTheGBuffersPrecision)
+{
+    const PixelFormat formats[] = {PF_RGBA_FP16, PF_RGBA_FP32};
+    for (PixelFormat format : formats)
+    {
+        FloatImage normalDepth(WIDTH, HEIGHT);
+        for (int y = 0; y < HEIGHT; ++y)
+            for (int x = 0; x < WIDTH; ++x)
+            {
+                float* p = normalDepth.at(x, y);
+                p[0] = 0.6f;
+                p[2] = 0.8f;
+                p[3] = 0.912345f;
+            }
+        TextureRegistry::remove("normal_depth");
+        Reference<Texture> gbuffer = posttest::makeTexture(WIDTH, HEIGHT, format, normalDepth.rgba.data(), false);
+        TextureRegistry::add("normal_depth", gbuffer);
+        FloatImage stored(WIDTH, HEIGHT);
+        glBindTexture(GL_TEXTURE_2D, gbuffer->getID());
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, stored.rgba.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+
+        Reference<MSSAOEngine> engine;
+        ASSERT_TRUE(initiate(engine)) << logText();
+        Reference<Framebuffer> history = engine->getHistoryFramebuffer();
+        ASSERT_TRUE(history != nullptr);
+        EXPECT_EQ(format, history->getAttachment(AT_COLOR1).texture->getPixelFormat()) << format;
+
+        Matrix4<float> identity;
+        setIdentity(identity);
+        engine->setMatrices(identity, identity, identity);
+        std::vector<Reference<SamplerSet>> none;
+        engine->apply(m_device, none, 1);
+        m_device->setFramebuffer(Reference<Framebuffer>());
+        FloatImage copied = readAttachment(engine->getHistoryFramebuffer(), 1);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(stored.at(5, 7)[k], copied.at(5, 7)[k]) << format << " channel " << k;
+        engine->terminate();
+    }
+}
+
 // The per-frame uniforms go to the places the engine found at initiate: each
 // program holds the values of its last pass, and a second frame with another
 // camera and settings replaces them.

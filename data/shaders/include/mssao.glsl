@@ -71,7 +71,8 @@ float interleavedOcclusion(sampler2D normalDepth, vec2 coord, vec3 p, vec3 n)
 float similarity(float dp, vec3 n, vec4 other)
 {
     float depthWeight = 1.0 / (1.0e-4 + abs(dp - decodeDepth(other)) * 400.0);
-    float normalWeight = max(dot(n, decodeNormal(other)), 0.0);
+    // A level's normals are copies of the G-buffer's unit normals: used as they are.
+    float normalWeight = max(dot(n, other.xyz), 0.0);
     normalWeight *= normalWeight;
     normalWeight *= normalWeight;
     normalWeight *= normalWeight; // to the 8th: only close normals count
