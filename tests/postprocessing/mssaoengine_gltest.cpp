@@ -35,18 +35,26 @@ protected:
         registerScreen(WIDTH, HEIGHT);
     }
 
+    // A G-buffer normal-depth of one flat surface: the normal (x, 0, z) at depth everywhere.
+    static FloatImage flatNormalDepth(int width, int height, float x, float z, float depth)
+    {
+        FloatImage normalDepth(width, height);
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+            {
+                float* p = normalDepth.at(column, row);
+                p[0] = x;
+                p[2] = z;
+                p[3] = depth;
+            }
+        return normalDepth;
+    }
+
     // The G-buffer's normal-depth, the lit picture and the engine's destination.
     void registerScreen(int width, int height)
     {
-        FloatImage normalDepth(width, height);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-            {
-                float* p = normalDepth.at(x, y);
-                p[2] = 1.0f;
-                p[3] = 0.9f;
-            }
-        TextureRegistry::add("normal_depth", posttest::makeImageTexture(normalDepth, false));
+        TextureRegistry::add("normal_depth",
+                             posttest::makeImageTexture(flatNormalDepth(width, height, 0.0f, 1.0f, 0.9f), false));
         TextureRegistry::add("backbuffer_depth",
                              posttest::makeDepthTexture(width, height, std::vector<float>(size_t(width) * height, 0.9f)));
         TextureRegistry::add("light_accumulation", posttest::makeImageTexture(FloatImage(width, height), false));
@@ -60,6 +68,17 @@ protected:
         engine = new MSSAOEngine();
         Reference<Framebuffer>& dest = FramebufferRegistry::get("ssao_buffer");
         return engine->initiate(dest, dest);
+    }
+
+    // One frame with the camera standing still.
+    void applyStill(Reference<MSSAOEngine>& engine)
+    {
+        Matrix4<float> identity;
+        setIdentity(identity);
+        engine->setMatrices(identity, identity, identity);
+        std::vector<Reference<SamplerSet>> none;
+        engine->apply(m_device, none, 1);
+        m_device->setFramebuffer(Reference<Framebuffer>());
     }
 
     FloatImage readAttachment(const Reference<Framebuffer>& framebuffer, int attachment)
@@ -165,15 +184,7 @@ TEST_F(MSSAOEngineTest, HistoryNormalDepthKeepsTheGBuffersPrecision)
     const PixelFormat formats[] = {PF_RGBA_FP16, PF_RGBA_FP32};
     for (PixelFormat format : formats)
     {
-        FloatImage normalDepth(WIDTH, HEIGHT);
-        for (int y = 0; y < HEIGHT; ++y)
-            for (int x = 0; x < WIDTH; ++x)
-            {
-                float* p = normalDepth.at(x, y);
-                p[0] = 0.6f;
-                p[2] = 0.8f;
-                p[3] = 0.912345f;
-            }
+        FloatImage normalDepth = flatNormalDepth(WIDTH, HEIGHT, 0.6f, 0.8f, 0.912345f);
         TextureRegistry::remove("normal_depth");
         Reference<Texture> gbuffer = posttest::makeTexture(WIDTH, HEIGHT, format, normalDepth.rgba.data(), false);
         TextureRegistry::add("normal_depth", gbuffer);
@@ -188,12 +199,7 @@ TEST_F(MSSAOEngineTest, HistoryNormalDepthKeepsTheGBuffersPrecision)
         ASSERT_TRUE(history != nullptr);
         EXPECT_EQ(format, history->getAttachment(AT_COLOR1).texture->getPixelFormat()) << format;
 
-        Matrix4<float> identity;
-        setIdentity(identity);
-        engine->setMatrices(identity, identity, identity);
-        std::vector<Reference<SamplerSet>> none;
-        engine->apply(m_device, none, 1);
-        m_device->setFramebuffer(Reference<Framebuffer>());
+        applyStill(engine);
         FloatImage copied = readAttachment(engine->getHistoryFramebuffer(), 1);
         for (int k = 0; k < 4; ++k)
             EXPECT_EQ(stored.at(5, 7)[k], copied.at(5, 7)[k]) << format << " channel " << k;
@@ -317,12 +323,7 @@ TEST_F(MSSAOEngineTest, WideDestinationsStartTheirLevelsAtAQuarter)
         EXPECT_EQ(sizes[i][1], engine->getLevel(i)->getHeight()) << i;
     }
 
-    Matrix4<float> identity;
-    setIdentity(identity);
-    engine->setMatrices(identity, identity, identity);
-    std::vector<Reference<SamplerSet>> none;
-    engine->apply(m_device, none, 1);
-    m_device->setFramebuffer(Reference<Framebuffer>());
+    applyStill(engine);
     std::vector<float> scale = uniformValue(ProgramRegistry::get("post/mssao_last"), "levelScale", 1);
     ASSERT_EQ(1u, scale.size());
     EXPECT_FLOAT_EQ(4.0f, scale[0]);
