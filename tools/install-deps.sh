@@ -9,7 +9,7 @@ PACKAGES=(
   libsdl2-dev libglew-dev libgl-dev libgl1-mesa-dri libx11-dev
   libpng-dev libjpeg-dev libtinyxml-dev zlib1g-dev
   libsndfile1-dev libkissfft-dev libfltk1.3-dev
-  xvfb xauth xdotool x11-utils
+  xvfb xauth xdotool x11-utils python3
 )
 
 missing=()

@@ -4,7 +4,9 @@
 # cut short, one byte flipped, a wrong magic or an absurd count. Every row
 # must end in order, never by a signal, a sanitizer report or a hang; a row
 # expected to fail must exit non-zero with a log line naming the file, and a
-# row allowed to run on must reach the first part, where it is stopped.
+# row allowed to run on must reach the first part, where it is stopped, with
+# a picture that is not flat (the program counts the colours of the frame it
+# stops on). A few rows break the display instead of a file.
 # Argument: the build directory. BROKEN_DATA_ROWS (a regular expression)
 # picks rows by name; BROKEN_DATA_JOBS sets how many run at once.
 set -uo pipefail
@@ -23,6 +25,10 @@ WORK=$(mktemp -d)
 STOP_BEAT=1
 # Seconds a row may take on a sanitizer build before it counts as a hang.
 ROW_LIMIT=150
+# Seconds the demo may take to end once its display has gone away.
+LOST_DISPLAY_LIMIT=10
+# Fewer colours than this in the middle of the stop frame count as a flat picture.
+MIN_COLOURS=16
 JOBS=${BROKEN_DATA_JOBS:-3}
 
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
@@ -35,7 +41,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:detect_odr_violation=0:inter
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$ROOT/tools/lsan.supp:print_suppressions=0}"
 
 # The table: name | file under data/ | how it is broken | what is expected
-# [| the text the log names instead of the file's own name].
+# [| the text the log names instead of the file's own name [| the stop beat]].
 #   fail: exits non-zero, the log names the file
 #   run:  reaches the first part, the log names the file
 #   named: either of those, the log names the file (content the parts can do without)
@@ -45,8 +51,13 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$ROOT/tools/lsan.supp:print_su
 # Ways of breaking a file:
 #   missing, empty, trunc:N (keep N bytes, "half" for half), flip:N (invert
 #   byte N), poke:N:HEX (write bytes at N), append:N (N stray bytes at the
-#   end), sed:EXPR (edit a text file); a leading "z" applies the way to the
-#   uncompressed bytes of a gzip file and compresses them again.
+#   end), sed:EXPR (edit a text file), dir (a directory in its place),
+#   wav:S (a valid WAV of S seconds in its place), oggcut:S (the Ogg stream
+#   cut after the page that reaches S seconds); a leading "z" applies the way
+#   to the uncompressed bytes of a gzip file and compresses them again.
+# Ways of breaking the display (file "-"): nodisplay (DISPLAY unset),
+#   baddisplay (DISPLAY names a display that does not exist), lostdisplay
+#   (the row's own X server ends while the demo plays).
 ROWS=(
   "xml-missing|demo.xml|missing|fail"
   "xml-empty|demo.xml|empty|fail"
@@ -54,6 +65,7 @@ ROWS=(
   "xml-flipped|demo.xml|flip:0|fail"
   "xml-bad-tag|demo.xml|sed:0,/<framebuffers>/s//<framebufers>/|fail"
   "xml-absurd-size|demo.xml|sed:0,/width=\"512\"/s//width=\"999999999\"/|fail"
+  "xml-directory|demo.xml|dir|fail"
   "png-missing|textures/aztec7-diffuse.png|missing|fail"
   "png-empty|textures/aztec7-diffuse.png|empty|fail"
   "png-truncated-header|textures/aztec7-diffuse.png|trunc:20|fail"
@@ -61,12 +73,14 @@ ROWS=(
   "png-flipped|textures/aztec7-diffuse.png|flip:200|fail"
   "png-magic|textures/aztec7-diffuse.png|poke:0:58585858|fail"
   "png-absurd-width|textures/aztec7-diffuse.png|poke:16:7fffffff|fail"
+  "png-directory|textures/aztec7-diffuse.png|dir|fail"
   "jpeg-missing|loading/loading.jpg|missing|fail"
   "jpeg-empty|loading/loading.jpg|empty|fail"
   "jpeg-truncated|loading/loading.jpg|trunc:half|any"
   "jpeg-magic|loading/loading.jpg|poke:0:5858|fail"
   "jpeg-absurd-size|loading/loading.jpg|poke:163:ffffffff|fail"
   "jpeg-zero-size|loading/loading.jpg|poke:163:00000000|fail"
+  "jpeg-directory|loading/loading.jpg|dir|fail"
   "mesh-missing|models/pyramid-1.rmsh|missing|fail"
   "mesh-empty|models/pyramid-1.rmsh|empty|fail"
   "mesh-truncated-header|models/pyramid-1.rmsh|trunc:12|fail"
@@ -75,13 +89,18 @@ ROWS=(
   "mesh-magic|models/pyramid-1.rmsh|poke:0:58585858|fail"
   "mesh-absurd-vertices|models/pyramid-1.rmsh|poke:20:ffffff7f|fail"
   "mesh-absurd-attributes|models/pyramid-1.rmsh|poke:16:ffffffff|fail"
+  "mesh-directory|models/pyramid-1.rmsh|dir|fail"
   "glsl-missing|shaders/deferred/decals.frag|missing|named"
   "glsl-empty|shaders/deferred/decals.frag|empty|named"
   "glsl-truncated|shaders/deferred/decals.frag|trunc:half|fail"
   "glsl-garbage|shaders/deferred/decals.frag|append:64|fail"
+  "glsl-directory|shaders/deferred/decals.frag|dir|fail"
   "include-missing|shaders/include/gbuffer.glsl|missing|named"
   "include-empty|shaders/include/gbuffer.glsl|empty|named"
   "include-truncated|shaders/include/gbuffer.glsl|trunc:half|fail|data/shaders/deferred/geometry.frag"
+  "include-directory|shaders/include/gbuffer.glsl|dir|fail"
+  "include-self|shaders/include/gbuffer.glsl|sed:1i #include <include/gbuffer.glsl>|fail"
+  "include-cycle|shaders/include/gbuffer.glsl|sed:1i #include <include/lighting.glsl>|fail"
   "scene-missing|scenes/intro.lwz|missing|fail"
   "scene-empty|scenes/intro.lwz|empty|fail"
   "scene-truncated|scenes/intro.lwz|trunc:half|fail"
@@ -91,6 +110,9 @@ ROWS=(
   "scene-magic|scenes/intro.lwz|zpoke:0:58585858|fail"
   "scene-absurd-channels|scenes/intro.lwz|zsed:0,/NumChannels 9/s//NumChannels 2000000000/|any"
   "scene-absurd-keys|scenes/intro.lwz|zsed:0,/^  3$/s//  2000000000/|any"
+  "scene-directory|scenes/intro.lwz|dir|fail"
+  "scene-nan-value|scenes/intro.lwz|zsed:0,/Key -20 0 /s//Key nan 0 /|fail"
+  "scene-infinite-value|scenes/intro.lwz|zsed:0,/Key 34 0 /s//Key -inf 0 /|fail"
   "ptf-scene-truncated|scenes/preparetofight.lwz|ztrunc:half|fail"
   "ptf-scene-empty|scenes/preparetofight.lwz|empty|fail"
   "sentinel-scene-truncated|scenes/thesentinel.lwz|ztrunc:half|fail"
@@ -106,6 +128,7 @@ ROWS=(
   "params-truncated-inside|intro.dat|ztrunc:half|fail"
   "params-magic|intro.dat|zpoke:0:58585858|fail"
   "params-trailing|intro.dat|zappend:16|any"
+  "params-directory|intro.dat|dir|fail"
   "ptf-params-truncated|preparetofight.dat|ztrunc:half|fail"
   "ptf-params-magic|preparetofight.dat|zpoke:0:58585858|fail"
   "skies-params-truncated|theskies.dat|ztrunc:half|fail"
@@ -120,16 +143,24 @@ ROWS=(
   "gradient-empty|intro_gradient.grad|empty|run"
   "gradient-truncated|intro_gradient.grad|trunc:half|run"
   "gradient-too-long|intro_gradient.grad|append:3|run"
+  "gradient-directory|intro_gradient.grad|dir|run"
   "outline-missing|models/intro-outlines.ol|missing|fail"
   "outline-empty|models/intro-outlines.ol|empty|fail"
   "outline-truncated|models/intro-outlines.ol|trunc:half|fail"
   "outline-absurd-shapes|models/intro-outlines.ol|poke:0:ffffff7f|fail"
   "outline-absurd-points|models/intro-outlines.ol|poke:4:ffffff7f|fail"
+  "outline-directory|models/intro-outlines.ol|dir|fail"
   "song-missing|song.ogg|missing|fail"
   "song-empty|song.ogg|empty|fail"
   "song-truncated|song.ogg|trunc:4096|fail"
   "song-magic|song.ogg|poke:0:58585858|fail"
   "song-flipped|song.ogg|flip:3000|any"
+  "song-directory|song.ogg|dir|fail"
+  "song-short-wav|song.ogg|wav:1|run|SONGSHORT|6"
+  "song-short-ogg|song.ogg|oggcut:10|run|SONGSHORT|26"
+  "display-unset|-|nodisplay|fail|NODISPLAY"
+  "display-missing|-|baddisplay|fail|NODISPLAY"
+  "display-lost|-|lostdisplay|fail|LOSTDISPLAY"
 )
 
 # offset SPEC FILE: a byte position, "half" meaning half the file's size.
@@ -149,6 +180,40 @@ write_bytes() {
     hex=${hex:2}
   done
   printf "$escaped" | dd of="$file" bs=1 seek="$at" conv=notrunc status=none
+}
+
+# write_wav FILE SECONDS: a valid 44.1 kHz stereo WAV of a quiet tone.
+write_wav() {
+  python3 - "$1" "$2" <<'PY'
+import math, struct, sys, wave
+rate = 44100
+frames = int(float(sys.argv[2]) * rate)
+with wave.open(sys.argv[1], "wb") as out:
+    out.setnchannels(2)
+    out.setsampwidth(2)
+    out.setframerate(rate)
+    sample = lambda i: int(3000 * math.sin(2 * math.pi * 220 * i / rate))
+    out.writeframes(b"".join(struct.pack("<hh", sample(i), sample(i)) for i in range(frames)))
+PY
+}
+
+# cut_ogg FILE SECONDS: keeps the Ogg pages up to the first one whose
+# granule position reaches SECONDS, so the stream stays valid but short.
+cut_ogg() {
+  python3 - "$1" "$2" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+rate = struct.unpack_from("<I", data, data.index(b"\x01vorbis") + 12)[0]
+limit = float(sys.argv[2]) * rate
+at = 0
+while data.startswith(b"OggS", at):
+    granule = struct.unpack_from("<q", data, at + 6)[0]
+    segments = data[at + 26]
+    at += 27 + segments + sum(data[at + 27:at + 27 + segments])
+    if granule >= limit:
+        break
+open(sys.argv[1], "wb").write(data[:at])
+PY
 }
 
 # break_bytes FILE WAY: applies a way of breaking to a plain file.
@@ -171,6 +236,8 @@ break_bytes() {
       ;;
     append:*) head -c "${way#append:}" /dev/zero | tr '\0' '#' >>"$file" ;;
     sed:*) sed -i -e "${way#sed:}" "$file" ;;
+    wav:*) write_wav "$file" "${way#wav:}" ;;
+    oggcut:*) cut_ogg "$file" "${way#oggcut:}" ;;
     *) return 1 ;;
   esac
 }
@@ -178,8 +245,9 @@ break_bytes() {
 # break_file FILE WAY: replaces the link with a broken copy of its target.
 break_file() {
   local file=$1 way=$2
-  if [ "$way" = missing ]; then
+  if [ "$way" = missing ] || [ "$way" = dir ]; then
     rm -f "$file"
+    [ "$way" = missing ] || mkdir -p "$file/inside"
     return
   fi
   cp --remove-destination "$(readlink -f "$file")" "$file" || return 1
@@ -192,24 +260,75 @@ break_file() {
   fi
 }
 
+# run_lost_display DIR: plays the demo on an X server of its own and ends
+# that server once the first frame is shown; the program must then be gone
+# within LOST_DISPLAY_LIMIT seconds. Returns the program's exit status.
+run_lost_display() {
+  local dir=$1 server program display waited=0 status
+  exec {fd}>"$dir/display"
+  Xvfb -displayfd "$fd" -screen 0 640x480x24 -nolisten tcp >"$dir/xvfb.txt" 2>&1 &
+  server=$!
+  exec {fd}>&-
+  while [ ! -s "$dir/display" ] && [ "$waited" -lt 100 ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  display=:$(head -n 1 "$dir/display")
+  (cd "$dir" && DISPLAY=$display exec timeout -k 10 "$ROW_LIMIT" "$PROGRAM" 320 200) &
+  program=$!
+  waited=0
+  until grep -q -F "First frame shown" "$dir/log.txt" 2>/dev/null || ! kill -0 "$program" 2>/dev/null ||
+    [ "$waited" -ge $((ROW_LIMIT * 10)) ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  kill "$server" 2>/dev/null
+  waited=0
+  while kill -0 "$program" 2>/dev/null && [ "$waited" -lt $((LOST_DISPLAY_LIMIT * 10)) ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  if kill -0 "$program" 2>/dev/null; then
+    echo "still running $LOST_DISPLAY_LIMIT s after its display ended" >"$dir/lingered"
+    pkill -KILL -P "$program" 2>/dev/null
+  fi
+  wait "$program"
+  status=$?
+  wait "$server" 2>/dev/null
+  return "$status"
+}
+
+# run_program DIR WAY STOP: starts the demo for one row.
+run_program() {
+  local dir=$1 way=$2 stop=$3
+  case $way in
+    nodisplay) (cd "$dir" && exec env -u DISPLAY timeout -k 10 "$ROW_LIMIT" "$PROGRAM" 320 200 "$stop") ;;
+    baddisplay) (cd "$dir" && DISPLAY=:4711 exec timeout -k 10 "$ROW_LIMIT" "$PROGRAM" 320 200 "$stop") ;;
+    lostdisplay) run_lost_display "$dir" ;;
+    *) (cd "$dir" && exec timeout -k 10 "$ROW_LIMIT" "$PROGRAM" 320 200 "$stop") ;;
+  esac >"$dir/out.txt" 2>&1
+}
+
 # run_row INDEX: runs one row in its own folder and writes its verdict.
 run_row() {
-  local index=$1 name file way expect lookfor dir status started seconds outcome named problem=""
-  IFS='|' read -r name file way expect lookfor <<<"${ROWS[$index]}"
+  local index=$1 name file way expect lookfor stop dir status started seconds outcome named colours problem=""
+  IFS='|' read -r name file way expect lookfor stop <<<"${ROWS[$index]}"
   lookfor=${lookfor:-$(basename "$file")}
   dir=$WORK/$index
   mkdir -p "$dir"
   cp -rs "$DATA" "$dir/data"
-  if ! break_file "$dir/data/$file" "$way"; then
+  if [ "$file" != - ] && ! break_file "$dir/data/$file" "$way"; then
     echo "FAIL $name: the file could not be broken ($way)" >"$dir/verdict"
     return
   fi
   started=$(date +%s.%N)
-  (cd "$dir" && exec timeout -k 10 "$ROW_LIMIT" "$PROGRAM" 320 200 "$STOP_BEAT" >"$dir/out.txt" 2>&1)
+  run_program "$dir" "$way" "${stop:-$STOP_BEAT}"
   status=$?
   seconds=$(awk -v s="$started" -v e="$(date +%s.%N)" 'BEGIN { printf "%.1f", e - s }')
   touch "$dir/log.txt"
-  if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+  if [ -f "$dir/lingered" ]; then
+    problem=$(cat "$dir/lingered")
+  elif [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
     problem="hang (stopped after $ROW_LIMIT s)"
   elif [ "$status" -gt 128 ]; then
     problem="signal $((status - 128))"
@@ -225,6 +344,8 @@ run_row() {
   fi
   # The first log line that names the broken file.
   named=$(grep -m 1 -F -- "$lookfor" "$dir/log.txt")
+  # A flat frame has one or two colours; the first part's frame has hundreds.
+  colours=$(sed -n 's/^Picture at the stop beat: \([0-9]*\) colours$/\1/p' "$dir/log.txt" | tail -n 1)
   if [ -z "$problem" ]; then
     if [ "$outcome" = "ended early" ]; then
       problem="ended with status 0 before the first part"
@@ -232,6 +353,10 @@ run_row() {
       problem="expected $expect, got $outcome (status $status)"
     elif [ "$expect" != any ] && [ -z "$named" ]; then
       problem="no log line names $lookfor"
+    elif [ "$outcome" = run ] && [ "${colours:-0}" -lt "$MIN_COLOURS" ]; then
+      problem="ran on with a flat picture (${colours:-no} colours)"
+    elif [ "$file" = - ] && ! grep -q -i "display" "$dir/out.txt"; then
+      problem="no line on standard error says what became of the display"
     fi
   fi
   if [ -n "$problem" ]; then
