@@ -27,6 +27,7 @@
 #include "testsupport.h"
 
 #include <GL/glew.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -604,6 +605,91 @@ TEST_F(ContentReaderTest, ProgramsAreBuiltByTheirStageFlags)
     glGetProgramiv(capture->getID(), GL_TRANSFORM_FEEDBACK_VARYINGS, &count);
     EXPECT_EQ(GL_SEPARATE_ATTRIBS, mode);
     EXPECT_EQ(1, count);
+}
+
+TEST_F(ContentReaderTest, AProgramThatCannotBeBuiltFailsTheListAndTheLogNamesItsFiles)
+{
+    // Before, a stage that could not be read was left out and the program
+    // linked without it: a missing fragment stage drew white.
+    const std::string flatFrag = FLAT_FRAG;
+    const std::string afterVersion = flatFrag.substr(flatFrag.find('\n') + 1);
+    auto fragWith = [&](const std::string& name, const std::string& directive) {
+        writeText("data/shaders/" + name + ".vert", FLAT_VERT);
+        writeText("data/shaders/" + name + ".frag", "#version 330 core\n" + directive + "\n" + afterVersion);
+    };
+    fragWith("self", "#include <include/self.glsl>");
+    fragWith("mutual", "#include <include/a.glsl>");
+    fragWith("noinclude", "#include <include/nothere.glsl>");
+    fragWith("folder", "#include <include>");
+    fragWith("empty", "#include <include/empty.glsl>");
+    std::filesystem::create_directories("data/shaders/include");
+    writeText("data/shaders/include/self.glsl", "// itself\n#include <include/self.glsl>\n");
+    writeText("data/shaders/include/a.glsl", "#include <include/b.glsl>\n");
+    writeText("data/shaders/include/b.glsl", "#include <include/a.glsl>\n");
+    writeText("data/shaders/include/empty.glsl", "");
+    writeText("data/shaders/nofrag.vert", FLAT_VERT);
+    writeText("data/shaders/emptyfrag.vert", FLAT_VERT);
+    writeText("data/shaders/emptyfrag.frag", "");
+    writeText("data/shaders/nogeom.vert", FLAT_VERT);
+    writeText("data/shaders/nogeom.frag", FLAT_FRAG);
+    writeText("data/shaders/unlinked.vert", FLAT_VERT);
+    // Compiles, but the function it calls is defined nowhere.
+    writeText("data/shaders/unlinked.frag", "#version 330 core\nout vec4 color;\nvec4 shade();\n"
+                                            "void main() { color = shade(); }\n");
+
+    struct Case
+    {
+        const char* program;
+        const char* element;
+        // Texts the log's lines must hold, besides the reader's own message.
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"self", "<program name=\"self\"/>",
+         {"Shader include cycle: data/shaders/include/self.glsl included from data/shaders/include/self.glsl",
+          "Included from data/shaders/include/self.glsl line 2", "Included from data/shaders/self.frag line 2"}},
+        {"mutual", "<program name=\"mutual\"/>",
+         {"Shader include cycle: data/shaders/include/a.glsl included from data/shaders/include/b.glsl",
+          "Included from data/shaders/include/b.glsl line 1", "Included from data/shaders/include/a.glsl line 1",
+          "Included from data/shaders/mutual.frag line 2"}},
+        {"noinclude", "<program name=\"noinclude\"/>",
+         {"Unable to open shader include: data/shaders/include/nothere.glsl",
+          "Included from data/shaders/noinclude.frag line 2"}},
+        {"folder", "<program name=\"folder\"/>",
+         {"Unable to open shader include: data/shaders/include", "Included from data/shaders/folder.frag line 2"}},
+        {"empty", "<program name=\"empty\"/>",
+         {"Unable to open shader include: data/shaders/include/empty.glsl",
+          "Included from data/shaders/empty.frag line 2"}},
+        {"nofrag", "<program name=\"nofrag\"/>", {"Unable to open shader: data/shaders/nofrag.frag"}},
+        {"emptyfrag", "<program name=\"emptyfrag\"/>", {"Unable to open shader: data/shaders/emptyfrag.frag"}},
+        {"nogeom", "<program name=\"nogeom\" vert=\"yes\" frag=\"yes\" geom=\"yes\"/>",
+         {"Unable to open shader: data/shaders/nogeom.geom"}},
+        {"nofrag", "<program name=\"nofrag\"><feedback><varying name=\"moved\"/></feedback></program>",
+         {"Unable to open shader: data/shaders/nofrag.geom"}},
+        // The compiler's report names the file, the linker's the program.
+        {"broken", "<program name=\"broken\"/>", {" : data/shaders/broken.vert "}},
+        {"unlinked", "<program name=\"unlinked\"/>", {" : unlinked "}},
+        {"capture", "<program name=\"capture\"><feedback><varying name=\"unwritten\"/></feedback></program>",
+         {" : capture "}},
+    };
+    for (const Case& c : cases)
+    {
+        terminateRegistries();
+        initiateRegistries();
+        // A program that builds comes first and stays registered.
+        EXPECT_FALSE(read(demo(std::string("<song file=\"song.ogg\" bpm=\"140\"/>"), "<framebuffers/>",
+                               shaders(std::string("<program name=\"flat\"/>") + c.element))))
+            << c.element;
+        EXPECT_TRUE(ProgramRegistry::get("flat") != nullptr) << c.element;
+        EXPECT_TRUE(ProgramRegistry::get(c.program) == nullptr) << c.element;
+        EXPECT_EQ(std::string("Unable to load program ") + c.program, lastMessage(readerLines()))
+            << c.element << "\n" << logText();
+        std::vector<std::string> lines = readerLines();
+        for (const std::string& expected : c.lines)
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                    [&](const std::string& line) { return line.find(expected) != std::string::npos; }))
+                << c.element << ": " << expected << "\n" << logText();
+    }
 }
 
 TEST_F(ContentReaderTest, ImagesCubeMapsAndMeshesGetTheirDefaults)

@@ -235,6 +235,57 @@ TEST_F(DemoApplicationTest, EachFailingStepEndsStartUpWithoutTheReportOrTheSong)
     EXPECT_NE(std::string::npos, m_log.find("Unable to initiate Journal"));
 }
 
+TEST_F(DemoApplicationTest, AProgramWithoutAStageItNeedsRefusesStartUp)
+{
+    // Both used to link without the fragment stage and draw white.
+    struct Case
+    {
+        const char* what;
+        const char* missing;
+        const char* program;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"loading screen without its fragment stage", "loading.fs", nullptr,
+         "Unable to open shader: data/loading/loading.fs"},
+        {"content program whose fragment stage includes itself", nullptr, "self",
+         "Shader include cycle: data/shaders/self.frag included from data/shaders/self.frag"},
+    };
+    // The loading screen's files one by one, so one can be left out.
+    std::filesystem::remove("data/loading");
+    std::filesystem::create_directories("data/loading");
+    const std::string loading = std::string(QV_BUILD_DATA_DIR) + "/loading/";
+    {
+        std::ofstream vert("data/shaders/self.vert");
+        vert << testsupport::readFile(loading + "loading.vs");
+        std::ofstream frag("data/shaders/self.frag");
+        frag << "#include <self.frag>\n";
+    }
+    for (const Case& c : cases)
+    {
+        for (const char* file : {"loading.jpg", "loading.vs", "loading.fs"})
+        {
+            std::filesystem::remove(std::string("data/loading/") + file);
+            if (c.missing == nullptr || std::string(c.missing) != file)
+                std::filesystem::create_symlink(loading + file, std::string("data/loading/") + file);
+        }
+        {
+            std::ofstream out("data/demo.xml");
+            out << "<demo><song file=\"song.ogg\" bpm=\"120\"/><framebuffers/><shaders>";
+            if (c.program != nullptr)
+                out << "<program name=\"" << c.program << "\"/>";
+            out << "</shaders><textures/><models/></demo>";
+        }
+        m_journal = Journal();
+        EXPECT_FALSE(run(Scenario())) << c.what;
+        EXPECT_NE(std::string::npos, m_log.find(c.named)) << c.what << "\n" << m_log;
+        EXPECT_NE(std::string::npos, m_log.find("onInitiate failed")) << c.what;
+        EXPECT_FALSE(m_journal.initiated) << c.what;
+        EXPECT_EQ(0, m_journal.frames) << c.what;
+        EXPECT_EQ(m_baseObjects, Object::getNumObjects()) << c.what;
+    }
+}
+
 TEST_F(DemoApplicationTest, TheSongStartsAtItsStartBeatAndAnisotropyIsClamped)
 {
     writeDemo("start=\"16\" stop=\"16\" looping=\"yes\"");

@@ -62,10 +62,16 @@ bool LoadingScreen::initiate()
     texture->unbind();
     TextureRegistry::add(TEXTURE_NAME, texture);
 
+    // Both stages are needed: without its fragment stage the program would
+    // still link and draw white. The loader has logged a file it could not read.
+    Reference<Shader> vertex = shaderLoader.load(VERTEX_FILE, SHADER_VERTEX);
+    Reference<Shader> fragment = shaderLoader.load(FRAGMENT_FILE, SHADER_FRAGMENT);
+    if (vertex == nullptr || fragment == nullptr)
+        return false;
     m_program = new Program();
     m_program->setName(PROGRAM_NAME);
-    m_program->setVertexShader(shaderLoader.load(VERTEX_FILE, SHADER_VERTEX));
-    m_program->setFragmentShader(shaderLoader.load(FRAGMENT_FILE, SHADER_FRAGMENT));
+    m_program->setVertexShader(vertex);
+    m_program->setFragmentShader(fragment);
     if (!m_program->compile())
         return false;
     ProgramRegistry::add(PROGRAM_NAME, m_program);

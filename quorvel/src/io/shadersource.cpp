@@ -99,7 +99,11 @@ bool expand(const std::string& text, Expansion& e)
         bool ok = expand(cached->second, e);
         e.chain.pop_back();
         if (!ok)
+        {
+            // The way down from the shader's own file, one line per level.
+            logDirective(e, text, directive);
             return false;
+        }
         position = close + 1;
     }
 }

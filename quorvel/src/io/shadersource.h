@@ -26,10 +26,11 @@ bool isIncludeNameInsideBase(const std::string& name);
 // by the expanded text of basePath + name; whatever follows the '>' stays.
 // Includes inside included files are expanded too, and a file included twice
 // is inserted twice. fileName names the text being expanded (for messages and
-// cycle detection). On failure the reason is logged, with the file and line of
-// the directive, and false returned: a missing, empty or unreadable include
-// (a directory, a device), an absolute name or one that climbs above basePath,
-// a directive without '>', a file that includes itself (directly or through
-// others), or an expansion that grows beyond MAX_SHADER_SOURCE_LENGTH.
+// cycle detection). On failure the reason is logged, followed by the file and
+// line of each directive that led to it, innermost first (so the log names the
+// shader's own file too), and false returned: a missing, empty or unreadable
+// include (a directory, a device), an absolute name or one that climbs above
+// basePath, a directive without '>', a file that includes itself (directly or
+// through others), or an expansion that grows beyond MAX_SHADER_SOURCE_LENGTH.
 bool expandShaderIncludes(const std::string& fileName, const std::string& text, const std::string& basePath,
                           std::string& expanded);

@@ -161,13 +161,14 @@ TEST_F(ShaderSourceTest, IncludeNamingADirectoryFailsLikeAMissingInclude)
     EXPECT_EQ("", readShaderFile(m_dir + "include"));
 }
 
-TEST_F(ShaderSourceTest, FailingIncludeNamesTheIncludingFileAndLine)
+TEST_F(ShaderSourceTest, FailingIncludeNamesEveryIncludingFileAndLineDownFromTheShader)
 {
     write("mid.glsl", "a\nb\n\n#include <nothere.glsl>");
     std::string out;
-    EXPECT_FALSE(expand("#include <mid.glsl>", out));
+    EXPECT_FALSE(expand("x\n#include <mid.glsl>", out));
     EXPECT_TRUE(m_log.hasLine("Unable to open shader include: " + m_dir + "nothere.glsl"));
     EXPECT_TRUE(m_log.hasLine("Included from " + m_dir + "mid.glsl line 4"));
+    EXPECT_TRUE(m_log.hasLine("Included from main.vert line 2"));
 }
 
 TEST_F(ShaderSourceTest, IncludeNamesStayInsideTheBaseFolder)
