@@ -44,7 +44,6 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$ROOT/tools/lsan.supp:print_su
 # [| the text the log names instead of the file's own name [| the stop beat]].
 #   fail: exits non-zero, the log names the file
 #   run:  reaches the first part, the log names the file
-#   named: either of those, the log names the file (content the parts can do without)
 #   any:  either of those (the file may still read as valid)
 # A compiler error in an included file is reported against the expanded
 # source of the shader that includes it, so that row looks for the shader.
