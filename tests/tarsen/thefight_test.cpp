@@ -1,20 +1,28 @@
 // The last part without a context: which scenes it refuses instead of
 // reading past their records, the tube particles' collision with the floor,
 // the room's boxes and the target fighter, the fighters' box table, the glow
-// pulse and the emission schedule.
+// pulse, the emission schedule and the falling debris.
 #include "thefight/thefight.h"
 
+#include "envelopecontrollers.h"
 #include "lightwavesceneloader.h"
 #include "lightwavescenewriter.h"
 #include "logcapture.h"
 #include "testsupport.h"
 
+#include "math/envelope.h"
+#include "math/envelopekey.h"
+#include "math/randomgenerator.h"
+#include "rend/mesh.h"
+#include "rend/meshregistry.h"
 #include "scenegraph/group.h"
+#include "scenegraph/model.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <memory>
 
 namespace
 {
@@ -230,4 +238,254 @@ TEST(TheFightTimingTest, GlowPulsesAndEmissionsFireOnceInScheduleOrder)
     // Backwards in time nothing fires again.
     EXPECT_EQ(-1, part->takeDueEmission(490.0f));
     EXPECT_EQ(-1, part->takeDueEmission(530.0f));
+}
+
+namespace
+{
+const float DEBRIS_STEP = 1.0f / 30.0f;
+const float DEBRIS_DT2 = DEBRIS_STEP * DEBRIS_STEP;
+const int DEBRIS_MAX_KEYS = 16384;
+
+// A "debris" mesh of the given number of index bins, registered for the
+// lifetime of the object; bin i starts at index 6 i.
+struct DebrisMesh
+{
+    explicit DebrisMesh(int bins)
+    {
+        Reference<Mesh> mesh(new Mesh());
+        if (bins > 0)
+        {
+            IndexBin* table = new IndexBin[bins];
+            for (int i = 0; i < bins; ++i)
+                table[i] = IndexBin{6 * i, 6 * i + 5, 6, 0, 3, 0};
+            mesh->setIndexBins(table, bins);
+        }
+        MeshRegistry::add("debris", mesh);
+    }
+    ~DebrisMesh() { MeshRegistry::remove("debris"); }
+};
+
+struct DebrisKey
+{
+    float time, value;
+};
+
+std::vector<DebrisKey> debrisKeys(const Reference<Node>& piece, int channel)
+{
+    std::vector<DebrisKey> keys;
+    auto* controller = dynamic_cast<PositionRotationController*>(piece->getController(0).get());
+    if (controller == nullptr)
+    {
+        ADD_FAILURE() << "the first controller is not a position-rotation controller";
+        return keys;
+    }
+    for (const EnvelopeKey* key = controller->getEnvelope(channel)->getFirstKey(); key != nullptr; key = key->m_next)
+    {
+        EXPECT_EQ(int(EnvelopeKey::ST_TCB), key->m_spantype);
+        EXPECT_EQ(0.0f, key->m_tension);
+        EXPECT_EQ(0.0f, key->m_continuity);
+        EXPECT_EQ(0.0f, key->m_bias);
+        keys.push_back(DebrisKey{key->m_time, key->m_value});
+    }
+    return keys;
+}
+
+// The index bin's first index, then every key of the six channels.
+std::vector<float> debrisRecord(const Reference<Node>& piece)
+{
+    std::vector<float> record;
+    auto* model = dynamic_cast<SubModel*>(piece.get());
+    record.push_back(model != nullptr ? float(model->getIndexBin().firstIndex) : -1.0f);
+    for (int c = 0; c < 6; ++c)
+        for (const DebrisKey& key : debrisKeys(piece, c))
+        {
+            record.push_back(key.time);
+            record.push_back(key.value);
+        }
+    return record;
+}
+
+// Checks one piece against the generator's next draws (three for the start,
+// x and z of the velocity, the bin, three and three for the rotation), and
+// returns its number of position keys.
+int checkDebrisPiece(const Reference<Node>& piece, RandomGenerator& draws, const V3& origin, float time, int bins)
+{
+    float start[3], velocity[2], turn[6];
+    for (float& f : start)
+        f = draws.nextFloat();
+    for (float& f : velocity)
+        f = draws.nextFloat();
+    int bin = draws.nextInt() % bins;
+    for (float& f : turn)
+        f = draws.nextFloat();
+
+    auto* model = dynamic_cast<SubModel*>(piece.get());
+    EXPECT_TRUE(model != nullptr);
+    if (model != nullptr)
+    {
+        EXPECT_EQ(6 * bin, model->getIndexBin().firstIndex);
+    }
+    EXPECT_EQ(0x47u, piece->getTransform().m_flags);
+    EXPECT_EQ(1.0f, piece->getTransform().m_scale.x);
+    EXPECT_EQ(1.0f, piece->getTransform().m_scale.y);
+    EXPECT_EQ(1.0f, piece->getTransform().m_scale.z);
+    EXPECT_EQ(2, piece->getControllerCount());
+
+    std::vector<DebrisKey> x = debrisKeys(piece, 0), y = debrisKeys(piece, 1), z = debrisKeys(piece, 2);
+    EXPECT_FALSE(y.empty());
+    if (y.empty() || x.size() != y.size() || z.size() != y.size())
+    {
+        ADD_FAILURE() << "position channels of " << x.size() << ", " << y.size() << " and " << z.size() << " keys";
+        return 0;
+    }
+    const float origins[3] = {origin.x, origin.y, origin.z};
+    const std::vector<DebrisKey>* channels[3] = {&x, &y, &z};
+    for (int c = 0; c < 3; ++c)
+    {
+        EXPECT_EQ(time + 0.125f, (*channels[c])[0].time);
+        EXPECT_FLOAT_EQ(origins[c] + 0.1f * start[c], (*channels[c])[0].value);
+    }
+    size_t count = y.size();
+    for (size_t k = 1; k < count; ++k)
+    {
+        EXPECT_NEAR(DEBRIS_STEP, y[k].time - y[k - 1].time, 1.0e-4f) << "key " << k;
+        EXPECT_EQ(y[k].time, x[k].time);
+        EXPECT_EQ(y[k].time, z[k].time);
+        // Keys after the first are taken only while the piece is above the floor.
+        EXPECT_GT(y[k].value, 0.0f) << "key " << k;
+        EXPECT_NEAR(0.5f * velocity[0] * DEBRIS_DT2, x[k].value - x[k - 1].value, 1.0e-5f);
+        EXPECT_NEAR(0.5f * velocity[1] * DEBRIS_DT2, z[k].value - z[k - 1].value, 1.0e-5f);
+    }
+    if (count > 1)
+    {
+        EXPECT_NEAR(DEBRIS_DT2, y[1].value - y[0].value, 1.0e-5f);
+        // One more step, a little faster than the last, would not be above the floor.
+        float last = y[count - 1].value - y[count - 2].value;
+        EXPECT_LT(last, 0.0f);
+        EXPECT_LE(y[count - 1].value + last - DEBRIS_DT2 * DEBRIS_DT2, 1.0e-6f);
+    }
+
+    // The rotation: keyed at time and where the fall ends.
+    float end = y[count - 1].time + DEBRIS_STEP;
+    for (int c = 0; c < 3; ++c)
+    {
+        std::vector<DebrisKey> keys = debrisKeys(piece, 3 + c);
+        EXPECT_EQ(2u, keys.size());
+        if (keys.size() != 2)
+            continue;
+        EXPECT_EQ(time, keys[0].time);
+        EXPECT_FLOAT_EQ(0.1f * turn[c], keys[0].value);
+        EXPECT_EQ(end, keys[1].time);
+        EXPECT_FLOAT_EQ(0.1f * turn[c] + 0.1f * turn[3 + c], keys[1].value);
+    }
+
+    // Shown from time to the end of the fall, where it rests on its last key.
+    piece->update(std::nextafter(time, -1.0e9f));
+    EXPECT_FALSE(piece->isEnabled());
+    piece->update(time);
+    EXPECT_TRUE(piece->isEnabled());
+    piece->update(end);
+    EXPECT_TRUE(piece->isEnabled());
+    EXPECT_EQ(y[count - 1].value, piece->getTransform().m_translation.y);
+    EXPECT_NEAR(-0.1f * (turn[0] + turn[3]), piece->getTransform().m_rotation.x, 1.0e-6f);
+    piece->update(std::nextafter(end, 1.0e9f));
+    EXPECT_FALSE(piece->isEnabled());
+    return int(count);
+}
+}
+
+TEST(TheFightDebrisTest, EightPiecesFallToTheFloorKeyedEveryThirtiethBeat)
+{
+    DebrisMesh mesh(3);
+    const float time = 480.0f;
+    for (const V3& origin : {V3(1.0f, 2.0f, -3.0f), V3(0.0f, 0.0f, 0.0f), V3(-4.0f, 12.0f, 6.0f)})
+    {
+        SCOPED_TRACE(origin.y);
+        std::vector<Reference<Node>> pieces;
+        TheFight::createDebris(pieces, origin, time);
+        ASSERT_EQ(8u, pieces.size());
+        RandomGenerator draws(1);
+        for (const Reference<Node>& piece : pieces)
+        {
+            int keys = checkDebrisPiece(piece, draws, origin, time, 3);
+            EXPECT_LT(keys, DEBRIS_MAX_KEYS);
+        }
+    }
+}
+
+TEST(TheFightDebrisTest, EveryOriginEnds)
+{
+    DebrisMesh mesh(1);
+    struct Case
+    {
+        const char* name;
+        float y;
+        int keys; // per piece; 0 for "some, below the cap"
+        bool logged;
+    } cases[] = {
+        {"below the floor: one key", -5.0f, 1, false},
+        {"100 above the floor: lands", 100.0f, 0, false},
+        {"too far up for a step to move it", 1.0e30f, DEBRIS_MAX_KEYS, true},
+        {"infinitely far up", INFINITY, DEBRIS_MAX_KEYS, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        testsupport::LogCapture log;
+        std::vector<Reference<Node>> pieces;
+        TheFight::createDebris(pieces, V3(0.0f, c.y, 0.0f), 20.0f);
+        ASSERT_EQ(8u, pieces.size());
+        for (const Reference<Node>& piece : pieces)
+        {
+            size_t keys = debrisKeys(piece, 1).size();
+            if (c.keys > 0)
+            {
+                EXPECT_EQ(size_t(c.keys), keys);
+            }
+            else
+            {
+                EXPECT_LT(keys, size_t(DEBRIS_MAX_KEYS));
+            }
+        }
+        EXPECT_EQ(c.logged, log.contains("TheFight::createDebris() piece 7 is still above the floor after 16384 keys"))
+            << testsupport::readFile(log.getPath());
+    }
+}
+
+TEST(TheFightDebrisTest, SameInputsGiveTheSamePiecesAndNoMeshGivesNone)
+{
+    std::vector<Reference<Node>> pieces;
+    {
+        DebrisMesh mesh(5);
+        TheFight::createDebris(pieces, V3(0.5f, 1.5f, 0.0f), 500.0f);
+        TheFight::createDebris(pieces, V3(0.5f, 1.5f, 0.0f), 500.0f);
+    }
+    ASSERT_EQ(16u, pieces.size());
+    for (size_t i = 0; i < 8; ++i)
+    {
+        std::vector<float> first = debrisRecord(pieces[i]);
+        EXPECT_GT(first.size(), 20u);
+        EXPECT_EQ(first, debrisRecord(pieces[i + 8])) << "piece " << i;
+    }
+    // The pieces differ from one another.
+    EXPECT_NE(debrisRecord(pieces[0]), debrisRecord(pieces[1]));
+
+    struct Case
+    {
+        const char* name;
+        int bins; // -1: no mesh
+        const char* logged;
+    } cases[] = {
+        {"no mesh", -1, "TheFight::createDebris() unable to find mesh: debris"},
+        {"no index bins", 0, "TheFight::createDebris() mesh debris has 0 index bins, needs 1"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<DebrisMesh> mesh(c.bins >= 0 ? new DebrisMesh(c.bins) : nullptr);
+        testsupport::LogCapture log;
+        TheFight::createDebris(pieces, V3(0.0f, 1.0f, 0.0f), 500.0f);
+        EXPECT_EQ(16u, pieces.size());
+        EXPECT_TRUE(log.contains(c.logged)) << testsupport::readFile(log.getPath());
+    }
 }

@@ -68,6 +68,8 @@ public:
     explicit PositionRotationController(const Reference<Envelope> channels[]);
     ~PositionRotationController() override;
     void update(Node* node, float time) override;
+    // Channel 0..5 as given.
+    const Reference<Envelope>& getEnvelope(int channel) const { return m_envelopes[channel]; }
 
 private:
     Reference<Envelope> m_envelopes[6];

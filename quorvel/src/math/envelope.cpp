@@ -70,7 +70,9 @@ bool Envelope::addKey(EnvelopeKey* key)
         return true;
     }
 
-    EnvelopeKey* after = m_keys;
+    // Keys are usually added in time order: one at or after the last key
+    // goes to the end without walking the list (the walk would end there too).
+    EnvelopeKey* after = key->m_time >= m_lastKey->m_time ? nullptr : m_keys;
     while (after && !(after->m_time > key->m_time))
         after = after->m_next;
 

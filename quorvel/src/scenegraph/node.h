@@ -55,6 +55,7 @@ public:
     bool addController(const Reference<Controller>& controller);
     bool removeController(const Reference<Controller>& controller);
     int getControllerCount() const { return static_cast<int>(m_controllers.size()); }
+    const Reference<Controller>& getController(int index) const { return m_controllers[index]; }
 
 protected:
     Transform m_transform;

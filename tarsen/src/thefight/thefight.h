@@ -70,6 +70,11 @@ public:
     void onDraw(Reference<Device>& device, float time, float delta) override;
     void onDrawGeometry(Reference<Device>& device, const Matrix4<float>& viewMatrix, float time) override;
     Reference<Scene> createScene() override;
+    // Eight pieces of the mesh "debris" thrown up from origin at time, each
+    // keyed every 1/30 beat until it reaches the floor and shown from time
+    // until it lands; appended to out. Nothing when the mesh is missing or has
+    // no index bins. The part does not use it.
+    static void createDebris(std::vector<Reference<Node>>& out, const Vector3<float>& origin, float time);
 
     // The camera an envelope value selects: its floor, clamped to the list.
     static int selectCamera(float value, int cameraCount);

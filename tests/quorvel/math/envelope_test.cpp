@@ -308,6 +308,17 @@ TEST(EnvelopeTest, KeysStaySortedAndEqualTimesKeepInsertionOrder)
     EXPECT_EQ(nullptr, env->findKey(0.99f, 0.5f));
     EXPECT_EQ(b, env->findKey(1.2f, 0.5f));
     EXPECT_EQ(nullptr, env->findKey(7.0f, 0.5f));
+
+    // A key without a time goes last and does not hold back a later earlier key.
+    Reference<Envelope> gap = new Envelope();
+    EnvelopeKey* e = EnvelopeKey::createLinear(5, 5);
+    EnvelopeKey* f = EnvelopeKey::createLinear(6, std::nanf(""));
+    EnvelopeKey* g = EnvelopeKey::createLinear(7, 1);
+    for (EnvelopeKey* k : {e, f, g})
+        EXPECT_TRUE(gap->addKey(k));
+    EXPECT_EQ(g, gap->getFirstKey());
+    EXPECT_EQ(e, g->m_next);
+    EXPECT_EQ(f, gap->getLastKey());
 }
 
 TEST(EnvelopeTest, RemovingKeys)
