@@ -59,7 +59,7 @@ EnvelopeReadResult readEnvelopeBlock(gzFile file, Envelope& envelope, float time
             // Keys stay in time order and spans have a length only with finite times.
             if (!std::isfinite(key.m_time))
                 return ERR_BAD_KEY_TIME;
-            // A value or shape that is no number makes every point of the curve near it none.
+            // A value or shape parameter that is not finite spoils every point of the curve near the key.
             if (!std::isfinite(key.m_value))
                 return ERR_BAD_KEY_VALUE;
             key.setFileParameters(p, factor);

@@ -555,7 +555,7 @@ bool Envelope::readFromStream(std::istream& stream)
         // Keys stay in time order and spans have a length only with finite times.
         else if (!std::isfinite(key->m_time))
             log->logf("Envelope: \"ENVL\" key %d has a time that is not a finite number", static_cast<int>(i));
-        // A value or shape that is no number makes every point of the curve near it none.
+        // A value or shape parameter that is not finite spoils every point of the curve near the key.
         else if (!std::isfinite(key->m_value))
             log->logf("Envelope: \"ENVL\" key %d has a value that is not a finite number", static_cast<int>(i));
         else if (!key->hasFiniteParameters())
