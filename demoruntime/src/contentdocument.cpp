@@ -1,6 +1,7 @@
 #include "contentdocument.h"
 
 #include "core/logger.h"
+#include "core/regularfile.h"
 
 #include <fstream>
 #include <sstream>
@@ -51,6 +52,12 @@ size_t findInvalidUtf8(const std::string& text)
 bool loadContentDocument(const std::string& file, TiXmlDocument& document)
 {
     Logger* logger = Logger::getInstance();
+    // The XML library takes a directory's size for the file's and asks for that much memory.
+    if (refuseNonRegularFile(file))
+    {
+        logger->logf("Unable to load %s", file.c_str());
+        return false;
+    }
     std::ifstream stream(file, std::ios::in | std::ios::binary);
     if (stream)
     {

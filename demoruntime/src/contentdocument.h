@@ -13,5 +13,6 @@ size_t findInvalidUtf8(const std::string& text);
 // Loads the content list into document. The XML parser reads past the end of
 // its buffer on a multi-byte character cut short, so the bytes are checked to
 // be UTF-8 first. False, with the file and the reason in the log, when the
-// file cannot be read, is not UTF-8 text, or is not well-formed XML.
+// file cannot be read (or is not a regular file), is not UTF-8 text, or is
+// not well-formed XML.
 bool loadContentDocument(const std::string& file, TiXmlDocument& document);

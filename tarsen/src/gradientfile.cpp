@@ -1,13 +1,17 @@
 #include "gradientfile.h"
 
 #include "core/logger.h"
+#include "core/regularfile.h"
 
 #include <fstream>
 
 std::vector<unsigned char> loadGradient(const std::string& path)
 {
     std::vector<unsigned char> buffer(GRADIENT_BYTES, 0);
-    std::ifstream file(path, std::ios::binary);
+    // Anything but a regular file counts as a missing one.
+    std::ifstream file;
+    if (!refuseNonRegularFile(path))
+        file.open(path, std::ios::binary);
     if (file.is_open())
     {
         file.read(reinterpret_cast<char*>(buffer.data()), GRADIENT_BYTES);

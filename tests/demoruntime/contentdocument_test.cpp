@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <tinyxml.h>
 
@@ -45,4 +46,15 @@ TEST(ContentDocument, RefusesAFileThatIsNotUtf8BeforeTheParserSeesIt)
 
     std::ofstream(path, std::ios::binary | std::ios::trunc) << "<demo>\xc3\xa9</demo>";
     EXPECT_TRUE(loadContentDocument(path, document));
+}
+
+TEST(ContentDocument, RefusesADirectoryBeforeTheParserTakesItsSizeForTheFiles)
+{
+    const std::string path = testsupport::makeTempDir("contentdocument") + "/demo.xml";
+    std::filesystem::create_directory(path);
+    testsupport::LogCapture log("contentdocumentlog");
+    TiXmlDocument document;
+    EXPECT_FALSE(loadContentDocument(path, document));
+    EXPECT_TRUE(log.hasLine(path + ": not a regular file (a directory)"));
+    EXPECT_TRUE(log.hasLine("Unable to load " + path));
 }

@@ -244,6 +244,11 @@ TEST_F(ContentPrefetchTest, AListItCannotReadGivesNothingAndABrokenElementEndsTh
         PreparedImage got;
         EXPECT_EQ(c.count > 0, prefetch.take(0, wanted(false, "rgba.png"), got)) << c.what;
     }
+    // A directory, which the XML library would take for a file of its size.
+    std::filesystem::remove("data/demo.xml");
+    std::filesystem::create_directory("data/demo.xml");
+    EXPECT_EQ(0u, ContentPrefetch("data/demo.xml").getCount());
+    std::filesystem::remove("data/demo.xml");
     // The reading itself is quiet: the content step reports the faults.
     EXPECT_TRUE(logLines().empty());
 }

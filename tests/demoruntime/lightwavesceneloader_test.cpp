@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <sys/stat.h>
 #include <zlib.h>
 
 namespace
@@ -419,6 +420,13 @@ TEST_F(LightwaveSceneLoaderTest, MalformedFilesFailWithAMessageAndDropTheRecords
         {item + "Channel -1\n{ Envelope\n  1\n  Key 0 0 3 0 0 0 0 0 0 0\n}\n", "channel -1 outside 0 to 8"},
         {item + "Channel 2\n{ Envelope\n  1\n  Key 0 0 7 0 0 0 0 0 0 0\n}\n", "key span type outside 0 to 6"},
         {item + "Channel 2\n{ Envelope\n  1\n  Key 0 0 -1 0 0 0 0 0 0 0\n}\n", "key span type outside 0 to 6"},
+        {item + "Channel 2\n{ Envelope\n  1\n  Key 0 inf 3 0 0 0 0 0 0 0\n}\n", "key time is not a finite number"},
+        {item + "Channel 2\n{ Envelope\n  1\n  Key nan 0 3 0 0 0 0 0 0 0\n}\n", "key value is not a finite number"},
+        {item + "Channel 2\n{ Envelope\n  1\n  Key -inf 0 3 0 0 0 0 0 0 0\n}\n", "key value is not a finite number"},
+        {"AddLight 20000000\nLightIntensity (envelope)\n{ Envelope\n  1\n  Key inf 0 3 0 0 0 0 0 0 0\n}\n",
+         "key value is not a finite number"},
+        {item + "Channel 2\n{ Envelope\n  1\n  Key 0 0 0 nan 0 0 0 0 0 0\n}\n", "key parameter is not a finite number"},
+        {item + "Channel 2\n{ Envelope\n  1\n  Key 0 0 5 0 0 0 inf 0 0 0\n}\n", "key parameter is not a finite number"},
     };
     for (const Case& c : cases)
     {
@@ -430,6 +438,19 @@ TEST_F(LightwaveSceneLoaderTest, MalformedFilesFailWithAMessageAndDropTheRecords
     }
     // The message names the file and the line.
     EXPECT_NE(std::string::npos, log().find("scene.lws: line 5: the file ends inside an envelope block"));
+    EXPECT_NE(std::string::npos, log().find("scene.lws: line 8: key value is not a finite number"));
+}
+
+TEST_F(LightwaveSceneLoaderTest, ADirectoryInPlaceOfTheSceneIsRefusedAndNamed)
+{
+    LightwaveSceneLoader loader(140.0f);
+    ASSERT_TRUE(loader.open(writePlain("good.lws", "LWSC\n5\nAddNullObject 10000009 Earlier\n")));
+    const std::string path = m_dir + "/intro.lwz";
+    ASSERT_EQ(0, mkdir(path.c_str(), 0700));
+    EXPECT_FALSE(loader.open(path));
+    EXPECT_NE(std::string::npos, log().find(path + ": not a regular file (a directory)"));
+    // As for a missing file, the earlier records stay.
+    EXPECT_EQ(1u, loader.getNodes().size());
 }
 
 TEST_F(LightwaveSceneLoaderTest, OverlongLinesStayTerminatedAndTheirRestIsDropped)

@@ -5,17 +5,27 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
-TEST(GradientFile, MissingFileGivesAGreyRampFromBlackToWhite)
+TEST(GradientFile, MissingFileOrADirectoryGivesAGreyRampFromBlackToWhite)
 {
-    std::vector<unsigned char> gradient = loadGradient(testsupport::makeTempDir("gradient") + "/none.grad");
-    ASSERT_EQ(size_t(GRADIENT_BYTES), gradient.size());
-    for (int i = 0; i < GRADIENT_ENTRIES; ++i)
+    const std::string dir = testsupport::makeTempDir("gradient");
+    std::filesystem::create_directory(dir + "/folder.grad");
+    for (const std::string name : {"none.grad", "folder.grad"})
     {
-        EXPECT_EQ(i, gradient[i * 3 + 0]);
-        EXPECT_EQ(i, gradient[i * 3 + 1]);
-        EXPECT_EQ(i, gradient[i * 3 + 2]);
+        testsupport::LogCapture log("gradient-missing");
+        const std::string path = dir + "/" + name;
+        std::vector<unsigned char> gradient = loadGradient(path);
+        ASSERT_EQ(size_t(GRADIENT_BYTES), gradient.size());
+        for (int i = 0; i < GRADIENT_ENTRIES; ++i)
+        {
+            EXPECT_EQ(i, gradient[i * 3 + 0]);
+            EXPECT_EQ(i, gradient[i * 3 + 1]);
+            EXPECT_EQ(i, gradient[i * 3 + 2]);
+        }
+        EXPECT_TRUE(log.hasLine("Gradient file " + path + " cannot be opened: a grey ramp takes its place")) << name;
+        EXPECT_EQ(name == "folder.grad", log.hasLine(path + ": not a regular file (a directory)")) << name;
     }
 }
 

@@ -3,6 +3,7 @@
 // file reader's checks, the spark lights' fades and the parameter records.
 #include "intro/intro.h"
 
+#include "logcapture.h"
 #include "shapeextrude.h"
 #include "testsupport.h"
 
@@ -15,6 +16,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -142,6 +144,17 @@ TEST_F(OutlineFileTest, DamagedFilesAreRefusedWithNothingAppended)
     }
     Reference<ShapeExtrude> extrude(new ShapeExtrude());
     EXPECT_FALSE(loadOutlines(m_path + ".missing", extrude, 9));
+}
+
+TEST_F(OutlineFileTest, ADirectoryInPlaceOfTheFileIsRefusedAndNamed)
+{
+    std::filesystem::create_directory(m_path);
+    testsupport::LogCapture log("introoutlines-log");
+    Reference<ShapeExtrude> extrude(new ShapeExtrude());
+    EXPECT_FALSE(loadOutlines(m_path, extrude, 9));
+    EXPECT_EQ(0, extrude->getOutlineCount());
+    EXPECT_TRUE(log.hasLine(m_path + ": not a regular file (a directory)"));
+    EXPECT_TRUE(log.hasLine("loadOutlines() unable to open " + m_path));
 }
 
 TEST(IntroSparkTest, FadesInOverTheHalfBeatBeforeStartAndOutAfterStop)

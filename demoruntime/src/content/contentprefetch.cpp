@@ -1,6 +1,7 @@
 // The song and images of the content list decoded ahead of time.
 #include "contentprefetch.h"
 
+#include "core/regularfile.h"
 #include "core/thread.h"
 #include "io/jpegloader.h"
 #include "io/pngloader.h"
@@ -100,7 +101,8 @@ ContentPrefetch::ContentPrefetch(const std::string& contentList, int workers)
     : m_next(0), m_stopping(false)
 {
     TiXmlDocument document;
-    if (!document.LoadFile(contentList.c_str()))
+    // Anything but a regular file is left to the content step, which says so.
+    if (!isRegularFile(contentList) || !document.LoadFile(contentList.c_str()))
         return;
     TiXmlElement* demo = document.FirstChildElement("demo");
     if (demo == nullptr)

@@ -3,6 +3,7 @@
 #include "lightwavekeywords.h"
 
 #include "core/logger.h"
+#include "core/regularfile.h"
 #include "rend/texture.h"
 #include "math/mathutil.h"
 
@@ -18,7 +19,9 @@ enum EnvelopeReadResult
     ERR_NOT_AN_ENVELOPE,
     ERR_TRUNCATED,
     ERR_BAD_SPAN_TYPE,
-    ERR_BAD_KEY_TIME
+    ERR_BAD_KEY_TIME,
+    ERR_BAD_KEY_VALUE,
+    ERR_BAD_KEY_PARAMETER
 };
 
 // Reads one envelope block; lineNumber counts the lines read.
@@ -56,7 +59,12 @@ EnvelopeReadResult readEnvelopeBlock(gzFile file, Envelope& envelope, float time
             // Keys stay in time order and spans have a length only with finite times.
             if (!std::isfinite(key.m_time))
                 return ERR_BAD_KEY_TIME;
+            // A value or shape parameter that is not finite spoils every point of the curve near the key.
+            if (!std::isfinite(key.m_value))
+                return ERR_BAD_KEY_VALUE;
             key.setFileParameters(p, factor);
+            if (!key.hasFiniteParameters())
+                return ERR_BAD_KEY_PARAMETER;
             envelope.addKey(new EnvelopeKey(key));
         }
         else if (const char* at = std::strstr(line, LIGHTWAVE_ENVELOPE_BEHAVIORS))
@@ -206,6 +214,8 @@ void LightwaveSceneLoader::linkNodes()
 
 bool LightwaveSceneLoader::open(const std::string& path)
 {
+    if (refuseNonRegularFile(path))
+        return false;
     m_file = gzopen(path.c_str(), "rb");
     if (m_file == nullptr)
         return false;
@@ -392,6 +402,10 @@ bool LightwaveSceneLoader::open(const std::string& path)
                     return fail(where() + "key span type outside 0 to 6");
                 case ERR_BAD_KEY_TIME:
                     return fail(where() + "key time is not a finite number");
+                case ERR_BAD_KEY_VALUE:
+                    return fail(where() + "key value is not a finite number");
+                case ERR_BAD_KEY_PARAMETER:
+                    return fail(where() + "key parameter is not a finite number");
                 case ERR_OK:
                 case ERR_NOT_AN_ENVELOPE:
                     break;

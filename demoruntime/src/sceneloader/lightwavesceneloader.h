@@ -101,9 +101,10 @@ public:
     ~LightwaveSceneLoader() override;
 
     // Adds the items of the file to the records. False when the file cannot be
-    // opened, is not a version 5 scene, is damaged or malformed (with a log
-    // entry for the last two); except for the first case every record, earlier
-    // ones included, is then dropped.
+    // opened (a path that names no regular file is logged), is not a version 5
+    // scene, is damaged or malformed (with a log entry for the last two);
+    // except for the first case every record, earlier ones included, is then
+    // dropped.
     bool open(const std::string& path);
 
     // Index of the first record at or after startIndex named name, -1 if none.
@@ -168,8 +169,8 @@ int readSceneLine(gzFile file, char* buffer, int size);
 // lines, "}") into envelope, key times (and the handle times of 2D Bezier
 // keys) multiplied by timeScale / 60. False
 // when the block does not open with "{ Envelope", ends before its "}", or has
-// a key with a span type outside 0 to 6 or a time (in beats) that is not a
-// finite number (the key is not added).
+// a key with a span type outside 0 to 6 or a time (in beats), value or
+// parameter that is not a finite number (the key is not added).
 bool readLightwaveEnvelope(gzFile file, Reference<Envelope>& envelope, float timeScale);
 
 bool isNearZero(const Vector3<float>& v);

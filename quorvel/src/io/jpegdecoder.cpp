@@ -1,6 +1,7 @@
 #include "io/jpegdecoder.h"
 
 #include "core/logger.h"
+#include "core/regularfile.h"
 #include "io/imageloader.h"
 
 #include <csetjmp>
@@ -121,6 +122,8 @@ void decodeRows(jpeg_decompress_struct& info, unsigned char* volatile& pixels)
 bool decodeJPEG(const std::string& fileName, unsigned char*& pixelsOut, int& widthOut, int& heightOut,
                 int& channelsOut, PixelFormat& formatOut)
 {
+    if (refuseNonRegularFile(fileName))
+        return false;
     FILE* file = std::fopen(fileName.c_str(), "rb");
     if (!file)
         return false;

@@ -1,6 +1,7 @@
 #include "io/pngloader.h"
 
 #include "core/logger.h"
+#include "core/regularfile.h"
 #include "io/pngdecoder.h"
 #include "rend/texture.h"
 
@@ -23,8 +24,10 @@ Reference<Texture> PNGLoader::loadTexture3D(const std::string& file, int sliceHe
 bool PNGLoader::loadImage(const std::string& file, unsigned char*& pixels, int& width, int& height, int& channels,
                           PixelFormat& format)
 {
-    std::ifstream stream(file, std::ios::in | std::ios::binary);
-    if (!stream)
+    std::ifstream stream;
+    if (!refuseNonRegularFile(file))
+        stream.open(file, std::ios::in | std::ios::binary);
+    if (!stream.is_open())
     {
         Logger::getInstance()->logf("PNG: unable to open %s", file.c_str());
         return false;

@@ -3,6 +3,7 @@
 #include "core/assert.h"
 #include "core/gzstream.h"
 #include "core/logger.h"
+#include "core/regularfile.h"
 #include "io/rmshformat.h"
 #include "rend/primitivetype.h"
 
@@ -226,6 +227,8 @@ namespace
 // The file's stream: gzip when the name contains ".rmzh", plain otherwise.
 std::unique_ptr<std::istream> openMeshFile(const std::string& file)
 {
+    if (refuseNonRegularFile(file))
+        return nullptr;
     if (file.find(".rmzh") != std::string::npos)
     {
         std::unique_ptr<gzifstream> stream(new gzifstream(file.c_str()));

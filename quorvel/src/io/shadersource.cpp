@@ -1,9 +1,9 @@
 #include "io/shadersource.h"
 
 #include "core/logger.h"
+#include "core/regularfile.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <vector>
@@ -137,8 +137,7 @@ std::string readShaderFile(const std::string& path)
 {
     // Only regular files: a directory fails on read, a device or a pipe may
     // never end or block the open itself.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
+    if (refuseNonRegularFile(path))
         return std::string();
     std::ifstream file(path, std::ios::in | std::ios::binary);
     if (!file)

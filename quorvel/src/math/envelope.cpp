@@ -547,8 +547,8 @@ bool Envelope::readFromStream(std::istream& stream)
     for (int32_t i = 0; i < count; ++i)
     {
         EnvelopeKey* key = new EnvelopeKey();
-        bool read = key->readFromStream(stream);
-        if (!read)
+        bool good = false;
+        if (!key->readFromStream(stream))
             log->logf("Envelope: \"ENVL\" record ends after %d of %d keys", static_cast<int>(i),
                       static_cast<int>(count));
         else if (key->m_spantype < EnvelopeKey::ST_TCB || key->m_spantype > EnvelopeKey::ST_CATMULLROM)
@@ -557,8 +557,14 @@ bool Envelope::readFromStream(std::istream& stream)
         // Keys stay in time order and spans have a length only with finite times.
         else if (!std::isfinite(key->m_time))
             log->logf("Envelope: \"ENVL\" key %d has a time that is not a finite number", static_cast<int>(i));
-        if (!read || key->m_spantype < EnvelopeKey::ST_TCB || key->m_spantype > EnvelopeKey::ST_CATMULLROM ||
-            !std::isfinite(key->m_time))
+        // A value or shape parameter that is not finite spoils every point of the curve near the key.
+        else if (!std::isfinite(key->m_value))
+            log->logf("Envelope: \"ENVL\" key %d has a value that is not a finite number", static_cast<int>(i));
+        else if (!key->hasFiniteParameters())
+            log->logf("Envelope: \"ENVL\" key %d has a parameter that is not a finite number", static_cast<int>(i));
+        else
+            good = true;
+        if (!good)
         {
             // Nothing of a bad record is kept.
             delete key;

@@ -75,8 +75,8 @@ public:
 
     // Reads an "ENVL" record into this (empty) envelope. False, with the reason
     // in the log, for a wrong tag, a key count of 0 or less, a key whose span
-    // type is outside 0 to 6 or whose time is not a finite number, or a record
-    // cut short; after a bad key or a short
+    // type is outside 0 to 6 or whose time, value or parameters are not all
+    // finite numbers, or a record cut short; after a bad key or a short
     // read the envelope is left without keys.
     bool readFromStream(std::istream& stream);
     // Writes the "ENVL" record; false when the stream fails.
@@ -105,11 +105,12 @@ private:
 };
 
 // Reads a LightWave motion text file ("LWMO") into one envelope per channel.
-// False for a missing file (silently), and, with the reason and the file in
-// the log, for a missing header, a missing "NumChannels " line, a channel
-// without its "Channel " or "{ Envelope" line, a key whose span type is
-// outside 0 to 6 or whose time is not a finite number, or a file that ends
-// inside a channel.
+// False for a missing file (silently), for a path that names no regular file
+// (logged), and, with the reason and the file in the log, for a missing
+// header, a missing "NumChannels " line, a channel without its "Channel " or
+// "{ Envelope" line, a key whose span type is outside 0 to 6 or whose time,
+// value or parameters are not all finite numbers, or a file that ends inside
+// a channel.
 bool loadMotion(const std::string& fileName, std::vector<Reference<Envelope>>& envelopes);
 
 // Reads one text line into buffer (at most size - 1 characters; the rest of a

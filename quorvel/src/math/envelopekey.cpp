@@ -2,6 +2,7 @@
 
 #include "core/streamhelpers.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -202,6 +203,14 @@ void EnvelopeKey::setFileParameters(const float* parameters, float timeScale)
     m_bias = parameters[2];
     for (int i = 0; i < 4; ++i)
         m_params[i] = parameters[3 + i];
+}
+
+bool EnvelopeKey::hasFiniteParameters() const
+{
+    bool finite = std::isfinite(m_tension) && std::isfinite(m_continuity) && std::isfinite(m_bias);
+    for (float parameter : m_params)
+        finite = finite && std::isfinite(parameter);
+    return finite;
 }
 
 bool EnvelopeKey::readFromStream(std::istream& stream)

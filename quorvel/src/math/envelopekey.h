@@ -68,6 +68,9 @@ public:
     // are 0. Other keys take tension, continuity and bias from the first three
     // and their parameters from the rest.
     void setFileParameters(const float* parameters, float timeScale);
+    // True when tension, continuity, bias and the four parameters are all
+    // finite numbers (the readers refuse a key whose shape is not).
+    bool hasFiniteParameters() const;
 
     // The 40-byte key record; false when the stream fails (a short read).
     bool readFromStream(std::istream& stream);

@@ -1,6 +1,7 @@
 #include "math/envelope.h"
 
 #include "core/logger.h"
+#include "core/regularfile.h"
 
 #include <cctype>
 #include <cmath>
@@ -15,7 +16,10 @@ const int MAX_RESERVED_CHANNELS = 64;
 class MotionFile
 {
 public:
-    explicit MotionFile(const std::string& fileName) : m_file(std::fopen(fileName.c_str(), "r")) {}
+    explicit MotionFile(const std::string& fileName)
+        : m_file(refuseNonRegularFile(fileName) ? nullptr : std::fopen(fileName.c_str(), "r"))
+    {
+    }
     ~MotionFile()
     {
         if (m_file)
@@ -47,8 +51,8 @@ void parseKey(const char* line, EnvelopeKey* key)
 
 // One channel's envelope block, after its "{ Envelope" and key-count lines.
 // False, with the reason in the log, when a key's span type is outside 0 to 6
-// or its time is not a finite number (the key is not added), or the file ends
-// before the closing "}".
+// or its time, value or parameters are not all finite numbers (the key is not
+// added), or the file ends before the closing "}".
 bool readEnvelopeBody(FILE* file, Envelope* envelope, const std::string& fileName, int channel)
 {
     char line[LINE_SIZE];
@@ -65,10 +69,17 @@ bool readEnvelopeBody(FILE* file, Envelope* envelope, const std::string& fileNam
                 delete key;
                 return false;
             }
+            const char* notFinite = nullptr;
             if (!std::isfinite(key->m_time))
+                notFinite = "time";
+            else if (!std::isfinite(key->m_value))
+                notFinite = "value";
+            else if (!key->hasFiniteParameters())
+                notFinite = "parameter";
+            if (notFinite != nullptr)
             {
-                Logger::getInstance()->logf("Motion file %s: channel %d has a key whose time is not a finite number",
-                                            fileName.c_str(), channel);
+                Logger::getInstance()->logf("Motion file %s: channel %d has a key whose %s is not a finite number",
+                                            fileName.c_str(), channel, notFinite);
                 delete key;
                 return false;
             }

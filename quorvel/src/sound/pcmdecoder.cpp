@@ -1,5 +1,6 @@
 #include "sound/pcmdata.h"
 
+#include "core/regularfile.h"
 #include "sound/sounderror.h"
 
 #include <cstring>
@@ -120,6 +121,11 @@ sf_count_t memoryTell(void* user)
 
 std::shared_ptr<PcmData> decodeSoundFile(const std::string& path)
 {
+    if (refuseNonRegularFile(path))
+    {
+        setSoundErrorCode(SE_FILEOPEN);
+        return nullptr;
+    }
     SF_INFO info;
     std::memset(&info, 0, sizeof(info));
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);

@@ -1,6 +1,7 @@
 #include "sound/songdecode.h"
 
 #include "core/processor.h"
+#include "core/regularfile.h"
 #include "core/reference.h"
 #include "sound/sounderror.h"
 
@@ -73,7 +74,8 @@ private:
 // join its neighbour exactly: the caller then decodes it from start to end.
 std::shared_ptr<PcmData> decodeInParts(const std::string& file, int parts)
 {
-    if (parts < 2)
+    // Anything but a regular file is left to the whole-file decode, which says so.
+    if (parts < 2 || !isRegularFile(file))
         return nullptr;
     SF_INFO info;
     std::memset(&info, 0, sizeof(info));
@@ -167,10 +169,12 @@ void SongDecode::begin()
 
 void SongDecode::run()
 {
+    LogHold hold;
     m_pcm = decodeInParts(m_file, m_parts);
     if (!m_pcm)
         m_pcm = decodeSoundFile(m_file);
     m_errorCode = getSoundErrorCode();
+    m_lines = hold.take();
     m_decoded = true;
 }
 
@@ -180,6 +184,8 @@ std::shared_ptr<PcmData> SongDecode::wait()
     join();
     if (!m_decoded)
         run();
+    Logger::getInstance()->replay(m_lines);
+    m_lines.clear();
     setSoundErrorCode(m_errorCode);
     return m_pcm;
 }

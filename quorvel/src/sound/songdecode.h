@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/logger.h"
 #include "core/thread.h"
 #include "sound/pcmdata.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // Decodes one sound file on a thread of its own, so that the caller can go on
 // with other work meanwhile; wait() hands over the result on the caller's
@@ -12,7 +14,8 @@
 // long Ogg/Vorbis or WAV file is decoded in parts at once, each from a seek
 // of its own; the parts must join exactly (they overlap a little for the
 // check) and read in full, else the file is decoded from start to end as
-// decodeSoundFile does, so the result is always decodeSoundFile's.
+// decodeSoundFile does, so the result is always decodeSoundFile's. What the
+// decoding logs is written by wait(), where the caller stands.
 class SongDecode : public Thread
 {
 public:
@@ -40,4 +43,5 @@ private:
     std::shared_ptr<PcmData> m_pcm;
     int m_errorCode;
     bool m_decoded;
+    std::vector<Logger::HeldLine> m_lines;
 };

@@ -10,6 +10,7 @@
 #include "shapeextrude.h"
 
 #include "core/logger.h"
+#include "core/regularfile.h"
 #include "math/envelope.h"
 #include "math/envelopekey.h"
 #include "math/randomgenerator.h"
@@ -88,8 +89,11 @@ bool getPathRange(const Reference<Envelope>& x, float& start, float& stop)
 
 bool loadOutlines(const std::string& fileName, Reference<ShapeExtrude>& extrude, int minimumShapes)
 {
-    std::ifstream file(fileName.c_str(), std::ios::in | std::ios::binary);
-    if (!file)
+    // The stream buffer below throws when it reads a directory.
+    std::ifstream file;
+    if (!refuseNonRegularFile(fileName))
+        file.open(fileName.c_str(), std::ios::in | std::ios::binary);
+    if (!file.is_open())
     {
         Logger::getInstance()->logf("loadOutlines() unable to open %s", fileName.c_str());
         return false;

@@ -6,12 +6,15 @@
 
 #include "core/gzstream.h"
 #include "core/logger.h"
+#include "core/regularfile.h"
 #include "math/envelope.h"
 
 bool readPartParameterFile(Part& part, const std::string& fileName, const char* owner)
 {
     std::string path = getDataPath(fileName);
-    gzifstream stream(path.c_str(), std::ios::in | std::ios::binary);
+    gzifstream stream;
+    if (!refuseNonRegularFile(path))
+        stream.open(path.c_str(), std::ios::in | std::ios::binary);
     if (stream.fail() || !stream.is_open())
     {
         Logger::getInstance()->logf("%s unable to open %s", owner, path.c_str());

@@ -1,10 +1,12 @@
 #include "core/gzstream.h"
 #include "core/streamhelpers.h"
 #include "math/envelope.h"
+#include "logcapture.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <sstream>
 
@@ -146,6 +148,35 @@ TEST(EnvelopeRecordTest, BadRecordsAreRejected)
     env->readFromStream(in);
     EXPECT_EQ(Envelope::EB_CONSTANT, env->getPreBehavior());
     EXPECT_EQ(0, env->getReserved());
+}
+
+TEST(EnvelopeRecordTest, KeysWithANumberThatIsNotFiniteAreRefusedWithTheirField)
+{
+    const std::string good = record(*sampleEnvelope());
+    // Offsets within the 40-byte key record.
+    struct Field
+    {
+        size_t offset;
+        const char* what;
+    };
+    const Field fields[] = {{0, "value"}, {4, "time"}, {12, "parameter"}, {20, "parameter"}, {36, "parameter"}};
+    const float numbers[] = {std::nanf(""), INFINITY, -INFINITY};
+    for (const Field& field : fields)
+    {
+        for (float number : numbers)
+        {
+            std::string bytes = good;
+            std::memcpy(&bytes[20 + EnvelopeKey::RECORD_SIZE + field.offset], &number, 4);
+            testsupport::LogCapture log("envelope-not-finite");
+            std::istringstream in(bytes);
+            Reference<Envelope> env = new Envelope();
+            EXPECT_FALSE(env->readFromStream(in)) << field.offset << " " << number;
+            EXPECT_EQ(0, env->getNumKeys());
+            EXPECT_TRUE(log.hasLine(std::string("Envelope: \"ENVL\" key 1 has a ") + field.what +
+                                    " that is not a finite number"))
+                << field.offset << " " << number;
+        }
+    }
 }
 
 TEST(EnvelopeRecordTest, HugeKeyCountInAShortRecordFails)

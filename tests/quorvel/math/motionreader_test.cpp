@@ -1,4 +1,5 @@
 #include "math/envelope.h"
+#include "logcapture.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,34 @@ TEST(MotionReaderTest, MalformedFilesFailWithoutHanging)
     }
     std::vector<Reference<Envelope>> envelopes;
     EXPECT_FALSE(loadMotion("no/such/file.mot", envelopes));
+}
+
+TEST(MotionReaderTest, KeysWithANumberThatIsNotFiniteAreRefusedWithTheirField)
+{
+    struct Case
+    {
+        const char* key;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"Key nan 1 3 0 0 0 0 0 0 0", "value"},     {"Key inf 1 3 0 0 0 0 0 0 0", "value"},
+        {"Key -inf 1 3 0 0 0 0 0 0 0", "value"},    {"Key 0 nan 3 0 0 0 0 0 0 0", "time"},
+        {"Key 0 1 0 nan 0 0 0 0 0 0", "parameter"}, {"Key 0 1 0 0 0 inf 0 0 0 0", "parameter"},
+        {"Key 0 1 5 0 0 0 nan 0 0 0", "parameter"},
+    };
+    for (const Case& c : cases)
+    {
+        testsupport::LogCapture log("motion-not-finite");
+        std::string path = writeText("notfinite", std::string("LWMO\nNumChannels 1\nChannel 0\n{ Envelope\n  2\n"
+                                                              "  Key 0 0 3 0 0 0 0 0 0 0\n  ") +
+                                                      c.key + "\n}\n");
+        std::vector<Reference<Envelope>> envelopes;
+        EXPECT_FALSE(loadMotion(path, envelopes)) << c.key;
+        EXPECT_TRUE(envelopes.empty()) << c.key;
+        EXPECT_TRUE(log.hasLine("Motion file " + path + ": channel 0 has a key whose " + c.what +
+                                " is not a finite number"))
+            << c.key;
+    }
 }
 
 TEST(MotionReaderTest, HugeChannelCountFailsWithoutReservingIt)
