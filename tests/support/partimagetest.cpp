@@ -22,8 +22,8 @@
 
 namespace testsupport
 {
-PartImageTest::PartImageTest(const std::string& frameFolder, bool loadOnSetUp)
-    : m_frameFolder(frameFolder), m_loadOnSetUp(loadOnSetUp)
+PartImageTest::PartImageTest(const std::string& frameFolder, bool loadOnSetUp, int width, int height)
+    : m_width(width), m_height(height), m_frameFolder(frameFolder), m_loadOnSetUp(loadOnSetUp)
 {
 }
 
@@ -36,7 +36,7 @@ void PartImageTest::SetUp()
     m_target.destroy();
     bool created = false;
     for (int attempt = 0; attempt < 3 && !created; ++attempt)
-        created = context().create(WIDTH, HEIGHT);
+        created = context().create(m_width, m_height);
     ASSERT_TRUE(created) << context().getError();
     m_previousDirectory = std::filesystem::current_path().string();
     if (getenv("SDL_AUDIODRIVER") == nullptr)
@@ -81,7 +81,7 @@ void PartImageTest::loadData(const std::string& directory)
     ASSERT_TRUE(ThreadPool::initiate(2));
     m_soundDevice = new SoundDevice();
     ASSERT_TRUE(m_soundDevice->initiate(nullptr));
-    ContentReader reader(WIDTH, HEIGHT, 0.0f, m_soundDevice);
+    ContentReader reader(m_width, m_height, 0.0f, m_soundDevice);
     ASSERT_TRUE(reader.read("data/demo.xml")) << logText();
     ASSERT_TRUE(createGradientTextures("data/"));
     m_device = new Device();
@@ -100,10 +100,10 @@ void PartImageTest::drawPartFrame(Part& part, float beat, float drawBeat, float 
 
 void PartImageTest::readFrame()
 {
-    m_pixels.assign(size_t(WIDTH) * HEIGHT * 4, 0.0f);
+    m_pixels.assign(size_t(m_width) * m_height * 4, 0.0f);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_FLOAT, m_pixels.data());
+    glReadPixels(0, 0, m_width, m_height, GL_RGBA, GL_FLOAT, m_pixels.data());
 }
 
 std::string PartImageTest::saveFrame(const std::string& name) const
@@ -111,16 +111,16 @@ std::string PartImageTest::saveFrame(const std::string& name) const
     std::string dir = std::string(QV_BINARY_DIR) + "/" + m_frameFolder;
     std::filesystem::create_directories(dir);
     ColorImage image;
-    image.width = WIDTH;
-    image.height = HEIGHT;
+    image.width = m_width;
+    image.height = m_height;
     image.channels = 3;
-    image.pixels.resize(size_t(WIDTH) * HEIGHT * 3);
-    for (int y = 0; y < HEIGHT; ++y)
-        for (int x = 0; x < WIDTH; ++x)
+    image.pixels.resize(size_t(m_width) * m_height * 3);
+    for (int y = 0; y < m_height; ++y)
+        for (int x = 0; x < m_width; ++x)
             for (int k = 0; k < 3; ++k)
             {
-                float v = std::max(0.0f, m_pixels[(size_t(HEIGHT - 1 - y) * WIDTH + x) * 4 + k]);
-                image.pixels[(size_t(y) * WIDTH + x) * 3 + k] = (unsigned char)(std::min(1.0f, v) * 255.0f + 0.5f);
+                float v = std::max(0.0f, m_pixels[(size_t(m_height - 1 - y) * m_width + x) * 4 + k]);
+                image.pixels[(size_t(y) * m_width + x) * 3 + k] = (unsigned char)(std::min(1.0f, v) * 255.0f + 0.5f);
             }
     std::string path = dir + "/" + name + ".png";
     writeColorPng(path, image);

@@ -28,7 +28,9 @@ protected:
 
     // frameFolder: the folder under the build folder the frames go into.
     // With loadOnSetUp false, the test reads a data set itself (loadData).
-    explicit PartImageTest(const std::string& frameFolder, bool loadOnSetUp = true);
+    // width x height: the size of the window and of the frames.
+    explicit PartImageTest(const std::string& frameFolder, bool loadOnSetUp = true, int width = WIDTH,
+                           int height = HEIGHT);
 
     void SetUp() override;
     void TearDown() override;
@@ -50,6 +52,8 @@ protected:
     // m_pixels as a PNG file in the frame folder; returns its path.
     std::string saveFrame(const std::string& name) const;
 
+    const int m_width;
+    const int m_height;
     Reference<SoundDevice> m_soundDevice;
     Reference<Device> m_device;
     std::vector<float> m_pixels;

@@ -7,6 +7,7 @@
 
 #include "rend/framebufferregistry.h"
 #include "rend/programregistry.h"
+#include "rend/samplerset.h"
 #include "rend/textureregistry.h"
 #include "scenegraph/scene.h"
 #include "scenegraph/uniformsnode.h"
@@ -35,6 +36,7 @@ protected:
         m_sphereArrays = nullptr;
         m_uniforms = nullptr;
         m_gbuffer = nullptr;
+        m_bump = nullptr;
         EffectsTest::TearDown();
     }
 
@@ -87,7 +89,17 @@ protected:
         m_cubify->fetchQueryResults();
     }
 
-    // The G-buffer's normals after drawing either the cubes or the sphere itself.
+    // A bump map of one texel: the tangent-space normal (x along s, y along t).
+    void setBump(const V3& normal)
+    {
+        const unsigned char texel[3] = {(unsigned char)std::lround((normal.x * 0.5f + 0.5f) * 255.0f),
+                                        (unsigned char)std::lround((normal.y * 0.5f + 0.5f) * 255.0f),
+                                        (unsigned char)std::lround((normal.z * 0.5f + 0.5f) * 255.0f)};
+        m_bump = makeTexture2D(1, 1, PF_RGB_888, texel, false);
+    }
+
+    // The G-buffer's normals after drawing either the cubes (with the bump
+    // map of setBump) or the sphere itself.
     std::vector<float> drawGBuffer(bool cubes)
     {
         lookAt(m_view, V3(3.0f, 2.5f, 6.0f), V3(0, 0, 0), V3(0, 1, 0));
@@ -107,6 +119,11 @@ protected:
         loadModelViewMatrices(m_device, m_view, program->getStandardUniformMask());
         if (cubes)
         {
+            SamplerSetBuilder samplers;
+            samplers.setProgram(program);
+            if (m_bump != nullptr)
+                samplers.mapSampler("bump", m_bump);
+            m_device->setSamplerSet(samplers.getSamplerSet());
             if (m_cubify->getParticleCount() > 0)
             {
                 m_device->setVertexArrayObject(m_cubify->getVertexArrayObject());
@@ -166,6 +183,7 @@ protected:
     Reference<VertexArrayObject> m_sphereArrays;
     Reference<UniformsNode> m_uniforms;
     Reference<Framebuffer> m_gbuffer;
+    Reference<Texture> m_bump;
     Vector4<float> m_params;
     Vector4<float> m_slopePlane;
     Matrix4<float> m_view;
@@ -206,7 +224,9 @@ TEST_F(CubifyTest, ACapturedSphereComesBackAsCubesOnTheGrid)
         ASSERT_NEAR(1.0f, n, 1e-3f);
     }
 
-    // The sphere drawn as it is has smooth normals; the cubes have only six.
+    // The sphere drawn as it is has smooth normals; the cubes, with a flat
+    // bump map, have only six.
+    setBump(V3(0.0f, 0.0f, 1.0f));
     int sphereCovered = 0, cubesCovered = 0;
     std::vector<float> sphere = drawGBuffer(false);
     double sphereAligned = axisAlignedShare(sphere, sphereCovered);
@@ -218,6 +238,47 @@ TEST_F(CubifyTest, ACapturedSphereComesBackAsCubesOnTheGrid)
     EXPECT_GT(cubesAligned, 0.98) << cubesPicture;
     EXPECT_GT(cubesCovered, sphereCovered * 3 / 4) << cubesPicture;
     EXPECT_LT(cubesCovered, sphereCovered * 2) << cubesPicture;
+}
+
+TEST_F(CubifyTest, TheBumpMapTiltsEachFaceAlongItsTextureAxes)
+{
+    registerContent();
+    if (HasFatalFailure())
+        return;
+    m_cubify = new Cubify();
+    ASSERT_TRUE(m_cubify->initiate(4096)) << logText();
+    capture(true);
+    ASSERT_GT(m_cubify->getParticleCount(), 50u);
+
+    // Tilted towards increasing s: each face's normal leans 36.87 degrees
+    // towards the world axis its s runs along.
+    setBump(V3(0.6f, 0.0f, 0.8f));
+    std::vector<float> normals = drawGBuffer(true);
+    std::string picture = savedNormals("cubify_cubes_bumped", normals);
+    // Outward face normal (axis, sign) -> the axis s runs along on it (always in +).
+    const int S_AXIS[3][2] = {{2, 1}, {0, 2}, {1, 0}}; // [axis][sign > 0]
+    int covered = 0, tilted = 0;
+    for (size_t i = 0; i < normals.size(); i += 4)
+    {
+        if (normals[i + 3] >= 1.0f)
+            continue;
+        ++covered;
+        V3 n(normals[i], normals[i + 1], normals[i + 2]);
+        float world[3];
+        for (int axis = 0; axis < 3; ++axis)
+            world[axis] = dot(n, V3(m_view(0, axis), m_view(1, axis), m_view(2, axis)));
+        int face = 0;
+        for (int axis = 1; axis < 3; ++axis)
+            if (std::fabs(world[axis]) > std::fabs(world[face]))
+                face = axis;
+        int along = S_AXIS[face][world[face] > 0.0f ? 1 : 0];
+        int other = 3 - face - along;
+        if (std::fabs(std::fabs(world[face]) - 0.8f) < 0.02f && std::fabs(world[along] - 0.6f) < 0.02f &&
+            std::fabs(world[other]) < 0.02f)
+            ++tilted;
+    }
+    ASSERT_GT(covered, 100) << picture;
+    EXPECT_GT(double(tilted) / covered, 0.98) << picture;
 }
 
 TEST_F(CubifyTest, CapturesAlternateTheBuffersAndStayWithinTheCapacity)

@@ -22,23 +22,22 @@ const int MAX_SEARCH = 16;
 // Samples across one pixel when measuring an area.
 const int AREA_SAMPLES = 8;
 
-ivec2 edgeSize;
-
-bool inside(ivec2 p)
+// "size" below is the size of "edge_buffer" in pixels.
+bool inside(ivec2 p, ivec2 size)
 {
-    return all(greaterThanEqual(p, ivec2(0))) && all(lessThan(p, edgeSize));
+    return all(greaterThanEqual(p, ivec2(0))) && all(lessThan(p, size));
 }
 
 // The edge between p and its left neighbour.
-bool leftEdge(ivec2 p)
+bool leftEdge(ivec2 p, ivec2 size)
 {
-    return inside(p) && texelFetch(edge_buffer, p, 0).r > 0.5;
+    return inside(p, size) && texelFetch(edge_buffer, p, 0).r > 0.5;
 }
 
 // The edge between p and its upper neighbour.
-bool upEdge(ivec2 p)
+bool upEdge(ivec2 p, ivec2 size)
 {
-    return inside(p) && texelFetch(edge_buffer, p, 0).g > 0.5;
+    return inside(p, size) && texelFetch(edge_buffer, p, 0).g > 0.5;
 }
 
 // Height of the silhouette at an end of a run: half a pixel towards the side
@@ -79,48 +78,52 @@ vec2 cellArea(float pos, float len, float h0, float h1)
 }
 
 // The run along the boundary above pixel q, measured for q's column.
-vec2 horizontalRun(ivec2 q)
+vec2 horizontalRun(ivec2 q, ivec2 size)
 {
     int left = 0;
-    while (left < MAX_SEARCH && upEdge(q - ivec2(left + 1, 0)))
+    while (left < MAX_SEARCH && upEdge(q - ivec2(left + 1, 0), size))
         ++left;
     int right = 0;
-    while (right < MAX_SEARCH && upEdge(q + ivec2(right + 1, 0)))
+    while (right < MAX_SEARCH && upEdge(q + ivec2(right + 1, 0), size))
         ++right;
     int x0 = q.x - left;
     int x1 = q.x + right + 1;
-    float h0 = left < MAX_SEARCH ? endHeight(leftEdge(ivec2(x0, q.y)), leftEdge(ivec2(x0, q.y + 1))) : 0.0;
-    float h1 = right < MAX_SEARCH ? endHeight(leftEdge(ivec2(x1, q.y)), leftEdge(ivec2(x1, q.y + 1))) : 0.0;
+    float h0 = left < MAX_SEARCH
+        ? endHeight(leftEdge(ivec2(x0, q.y), size), leftEdge(ivec2(x0, q.y + 1), size)) : 0.0;
+    float h1 = right < MAX_SEARCH
+        ? endHeight(leftEdge(ivec2(x1, q.y), size), leftEdge(ivec2(x1, q.y + 1), size)) : 0.0;
     return cellArea(float(left), float(x1 - x0), h0, h1);
 }
 
 // The run along the boundary left of pixel q, measured for q's row.
-vec2 verticalRun(ivec2 q)
+vec2 verticalRun(ivec2 q, ivec2 size)
 {
     int down = 0;
-    while (down < MAX_SEARCH && leftEdge(q - ivec2(0, down + 1)))
+    while (down < MAX_SEARCH && leftEdge(q - ivec2(0, down + 1), size))
         ++down;
     int up = 0;
-    while (up < MAX_SEARCH && leftEdge(q + ivec2(0, up + 1)))
+    while (up < MAX_SEARCH && leftEdge(q + ivec2(0, up + 1), size))
         ++up;
     int y0 = q.y - down;
     int y1 = q.y + up + 1;
-    float h0 = down < MAX_SEARCH ? endHeight(upEdge(ivec2(q.x - 1, y0 - 1)), upEdge(ivec2(q.x, y0 - 1))) : 0.0;
-    float h1 = up < MAX_SEARCH ? endHeight(upEdge(ivec2(q.x - 1, y1 - 1)), upEdge(ivec2(q.x, y1 - 1))) : 0.0;
+    float h0 = down < MAX_SEARCH
+        ? endHeight(upEdge(ivec2(q.x - 1, y0 - 1), size), upEdge(ivec2(q.x, y0 - 1), size)) : 0.0;
+    float h1 = up < MAX_SEARCH
+        ? endHeight(upEdge(ivec2(q.x - 1, y1 - 1), size), upEdge(ivec2(q.x, y1 - 1), size)) : 0.0;
     return cellArea(float(down), float(y1 - y0), h0, h1);
 }
 
 void main()
 {
-    edgeSize = textureSize(edge_buffer, 0);
-    ivec2 p = clamp(ivec2(uv * vec2(edgeSize)), ivec2(0), edgeSize - 1);
+    ivec2 size = textureSize(edge_buffer, 0);
+    ivec2 p = clamp(ivec2(uv * vec2(size)), ivec2(0), size - 1);
     vec4 centre = texture(color_buffer, uv);
 
     // The share each neighbour gives this pixel.
-    float fromAbove = upEdge(p) ? horizontalRun(p).y : 0.0;
-    float fromBelow = upEdge(p - ivec2(0, 1)) ? horizontalRun(p - ivec2(0, 1)).x : 0.0;
-    float fromLeft = leftEdge(p) ? verticalRun(p).x : 0.0;
-    float fromRight = leftEdge(p + ivec2(1, 0)) ? verticalRun(p + ivec2(1, 0)).y : 0.0;
+    float fromAbove = upEdge(p, size) ? horizontalRun(p, size).y : 0.0;
+    float fromBelow = upEdge(p - ivec2(0, 1), size) ? horizontalRun(p - ivec2(0, 1), size).x : 0.0;
+    float fromLeft = leftEdge(p, size) ? verticalRun(p, size).x : 0.0;
+    float fromRight = leftEdge(p + ivec2(1, 0), size) ? verticalRun(p + ivec2(1, 0), size).y : 0.0;
     float total = fromAbove + fromBelow + fromLeft + fromRight;
     if (total <= 0.0)
     {

@@ -224,8 +224,11 @@ LightwaveScene buildTheFightScene()
                                          V3(0.0f, 0.6f, 0.0f), V3(0.0f, 0.8f, 0.0f)}));
     scene.add(makeLinearCamera("CameraGreetings", {545.0f, 566.0f, V3(9.0f, 2.2f, 4.0f), V3(4.0f, 2.8f, 3.0f),
                                              V3(-20.0f, 3.9f, 0.0f), V3(-20.0f, 3.9f, 0.0f)}));
-    scene.add(makeLinearCamera("CameraCredits", {566.0f, 591.0f, V3(7.0f, 3.6f, 0.0f), V3(2.0f, 3.8f, 0.0f),
-                                           V3(20.0f, 3.9f, 0.0f), V3(20.0f, 3.9f, 0.0f)}));
+    // The last shot looks up the credits wall from low in the nave: the
+    // credits at the top of their slab fill the lower third of the frame, the
+    // end card lies over the wall and the lunette above them.
+    scene.add(makeLinearCamera("CameraCredits", {566.0f, 591.0f, V3(3.0f, 2.0f, 0.0f), V3(2.5f, 2.2f, 0.0f),
+                                           V3(20.0f, 9.8f, 0.0f), V3(20.0f, 9.8f, 0.0f)}));
 
     // 33..39 lights: a shadowed key spot over the fight, pale fill along the
     // aisles and at both panels, the fire light at each fighter.

@@ -67,9 +67,9 @@ HeightField carpet()
 }
 
 // A smooth stone slab with the lettering cut into it.
-HeightField letteredSlab(const char* const* lines, int lineCount, unsigned seed)
+HeightField letteredSlab(const char* const* lines, int lineCount, PanelLetteringPlace place, unsigned seed)
 {
-    std::vector<float> cover = paintPanelLettering(lines, lineCount, SIZE * 2);
+    std::vector<float> cover = paintPanelLettering(lines, lineCount, SIZE * 2, place);
     std::vector<float> soft = blurCoverage(cover, 2, SIZE * 2, SIZE * 2);
     return makeHeightField(SIZE * 2, [&](float u, float v) {
         int x = std::min(SIZE * 2 - 1, int(u * SIZE * 2)), y = std::min(SIZE * 2 - 1, int((1.0f - v) * SIZE * 2));
@@ -200,7 +200,7 @@ HeightField sphereField()
 }
 }
 
-std::vector<float> paintPanelLettering(const char* const* lines, int lineCount, int size)
+std::vector<float> paintPanelLettering(const char* const* lines, int lineCount, int size, PanelLetteringPlace place)
 {
     std::vector<float> cover(size_t(size) * size, 0.0f);
     if (lineCount <= 0)
@@ -213,6 +213,12 @@ std::vector<float> paintPanelLettering(const char* const* lines, int lineCount, 
     int scale = std::max(1, std::min(size / (int(longest) * 6 + 12), size / (lineCount * 10 + 6)));
     int pitch = scale * 10;
     int firstY = size / 2 - (lineCount - 1) * pitch / 2;
+    if (place == PLP_TOP)
+    {
+        // Letters are seven blocks high; a line is centred on its middle row.
+        int sideMargin = (size - (int(longest) * 6 - 1) * scale) / 2;
+        firstY = sideMargin + scale * 7 / 2;
+    }
     for (int i = 0; i < lineCount; ++i)
     {
         std::vector<float> line = paintBlockText(lines[i], scale, size / 2, firstY + i * pitch, 1, size, size);
@@ -249,12 +255,15 @@ bool writeTheFightTextures(const std::string& dataDirectory)
     const float carpetLow[3] = {0.28f, 0.04f, 0.04f}, carpetHigh[3] = {0.72f, 0.42f, 0.14f};
     ok = writeTriple(dir, "carpet", carpet(), 2.5f, ramp(carpetLow, carpetHigh, 0.4f), 0.02f, 0.05f) && ok;
     ok = writeTriple(dir, "greetings",
-                     letteredSlab(thefightlayout::GREETINGS_LINES, thefightlayout::GREETINGS_LINE_COUNT, 361u), 6.0f,
+                     letteredSlab(thefightlayout::GREETINGS_LINES, thefightlayout::GREETINGS_LINE_COUNT, PLP_MIDDLE, 361u), 6.0f,
                      slabPalette, 0.15f, 0.3f) &&
          ok;
+    // The credits stand at the top of their slab: the last shot looks up at
+    // them from low in the nave, with the slab's foot below the frame and the
+    // end card over the wall above it.
     ok = writeTriple(dir, "credits",
-                     letteredSlab(thefightlayout::CREDITS_LINES, thefightlayout::CREDITS_LINE_COUNT, 362u), 6.0f,
-                     slabPalette, 0.15f, 0.3f) &&
+                     letteredSlab(thefightlayout::CREDITS_LINES, thefightlayout::CREDITS_LINE_COUNT, PLP_TOP, 362u),
+                     6.0f, slabPalette, 0.15f, 0.3f) &&
          ok;
 
     HeightField sphere = sphereField();
