@@ -5,6 +5,7 @@
 #include "settingsmodel.h"
 
 #include "app/applicationproperties.h"
+#include "app/displayconnection.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -225,26 +226,30 @@ private:
 };
 }
 
-bool showSettingsDialog(ApplicationProperties& settings)
+SettingsDialogResult showSettingsDialog(ApplicationProperties& settings)
 {
-    // Without a display the dialog cannot be made: that counts as Run.
     Display* display = XOpenDisplay(nullptr);
     if (!display)
-        return true;
+    {
+        reportNoDisplay("the settings dialog cannot be shown");
+        return SETTINGS_NO_DISPLAY;
+    }
     fl_open_display(display);
+    // The toolkit's own handler on a lost connection calls exit.
+    watchDisplayConnection();
 
     std::vector<DisplayModeInfo> modes;
     enumerateDisplayModes(modes);
 
     SettingsDialogModel model(settings);
     model.initiate(modes);
-    bool result;
+    bool run;
     {
         SettingsDialogView view(model);
-        result = view.runModal();
+        run = view.runModal();
     }
     // The window is gone; let the server know before the main window appears.
     Fl::flush();
     fl_close_display();
-    return result;
+    return run ? SETTINGS_RUN : SETTINGS_CANCEL;
 }
