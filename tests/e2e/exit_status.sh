@@ -60,8 +60,10 @@ stop_xvfb() {
 }
 
 # start PROGRAM ARGS...: starts a program in the row's folder (with data/).
+# A command put in the background by a script starts with SIGINT ignored; a
+# program started from a terminal has it as the system sets it.
 start() {
-  (cd "$DIR" && exec "$@" >"$DIR/out.txt" 2>"$DIR/err.txt") &
+  (cd "$DIR" && exec env --default-signal=INT "$@" >"$DIR/out.txt" 2>"$DIR/err.txt") &
   PID=$!
 }
 
@@ -80,7 +82,7 @@ wait_log() {
 # (or kills it and fails the row).
 finish() {
   local limit=$1
-  if ! timeout "$limit" tail --pid="$PID" -f /dev/null; then
+  if ! timeout "$limit" tail -s 0.1 --pid="$PID" -f /dev/null; then
     fail "still running $limit s later (killed)"
     kill -KILL "$PID" 2>/dev/null
   fi
@@ -90,8 +92,9 @@ finish() {
 }
 
 expect_status() { [ "$STATUS" -eq "$1" ] || fail "exit status $STATUS, expected $1"; }
-expect_log() { grep -q -F -x -- "$1" "$DIR/log.txt" 2>/dev/null || fail "no log line '$1'"; }
-expect_log_start() { grep -q -E -- "^$1" "$DIR/log.txt" 2>/dev/null || fail "no log line starting '$1'"; }
+# expect_log TEXT: a log line (at any depth of sections) is TEXT.
+expect_log() { sed 's/^\t*//' "$DIR/log.txt" 2>/dev/null | grep -q -F -x -- "$1" || fail "no log line '$1'"; }
+expect_log_start() { sed 's/^\t*//' "$DIR/log.txt" 2>/dev/null | grep -q -E -- "^$1" || fail "no log line starting '$1'"; }
 # expect_err TEXT: standard error is that one line, apart from sanitizer notes.
 expect_err() {
   local lines
@@ -145,6 +148,21 @@ row_refused_startup() {
   expect_status 1
   expect_log "Content list data/demo.xml not loaded"
 }
+
+# signal_in_dialog SIGNAL: a signal while the settings dialog shows cancels it.
+signal_in_dialog() {
+  start_xvfb || { fail "no Xvfb"; return; }
+  start env DISPLAY="$XVFB_DISPLAY" "$TARSEN"
+  DISPLAY=$XVFB_DISPLAY timeout 60 xdotool search --sync --onlyvisible --classname '^tarsen-settings$' >/dev/null
+  STARTED=$(date +%s.%N)
+  kill -"$1" "$PID"
+  finish "$END_LIMIT"
+  stop_xvfb
+  expect_status 0
+  [ -s "$DIR/log.txt" ] && fail "the log is not empty"
+}
+row_sigterm_in_dialog() { signal_in_dialog TERM; }
+row_sigint_in_dialog() { signal_in_dialog INT; }
 
 # The display's server ends while the settings dialog shows.
 row_display_lost_in_dialog() {
@@ -206,6 +224,8 @@ ROWS=(
   no_display_server
   no_display_window
   refused_startup
+  sigterm_in_dialog
+  sigint_in_dialog
   display_lost_in_dialog
   display_lost_while_playing
   window_killed_while_playing

@@ -64,6 +64,11 @@ expect_output run "result=1 $UNCHANGED"
 run_probe cancel press_escape
 expect_output cancel "result=0 $UNCHANGED"
 
+# SIGTERM (as SIGINT from a terminal) cancels the dialog.
+send_sigterm() { kill -TERM "$pid"; }
+run_probe sigterm send_sigterm
+expect_output sigterm "result=0 $UNCHANGED"
+
 run_probe changes change_and_run
 expect_output changes "result=1 width=1280 height=720 fullscreen=1 alwaysOnTop=0 vsync=1 samples=1 anisotropy=16"
 
