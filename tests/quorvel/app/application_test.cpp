@@ -133,7 +133,9 @@ TEST_F(ShellTest, PreInitiateFailureOrCancelOpensNoWindowAndLogsNothing)
 
 TEST_F(ShellTest, WithoutADisplayTheStartUpFailsAndSaysWhichDisplayAndWhy)
 {
-    std::string previous = getenv("DISPLAY") != nullptr ? getenv("DISPLAY") : "";
+    const char* current = getenv("DISPLAY");
+    std::string previous = current != nullptr ? current : "";
+    bool wasSet = current != nullptr;
     struct Case
     {
         const char* display;
@@ -163,7 +165,8 @@ TEST_F(ShellTest, WithoutADisplayTheStartUpFailsAndSaysWhichDisplayAndWhy)
                                             "createWindow failed"}))
             << error;
     }
-    setenv("DISPLAY", previous.c_str(), 1);
+    if (wasSet)
+        setenv("DISPLAY", previous.c_str(), 1);
     EXPECT_EQ(0u, SDL_WasInit(SDL_INIT_VIDEO));
 }
 
