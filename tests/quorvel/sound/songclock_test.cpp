@@ -269,13 +269,18 @@ TEST_F(SongClockTest, PastItsEndTheBeatRunsOnFromTheWallClockWithoutAJump)
     }
     EXPECT_FALSE(song->isPlaying());
 
-    // From the end on it keeps the song's tempo.
-    float before = 0.0f;
-    Clock::time_point from = soundtest::readOnEdge([&] { return song->update(); }, before);
+    // From the end on it keeps the song's tempo: the beats between two
+    // readings lie within the times that bracket them.
+    Clock::time_point beforeStart = Clock::now();
+    float before = song->update();
+    Clock::time_point beforeEnd = Clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Clock::time_point afterStart = Clock::now();
     float after = song->update();
-    float seconds = std::chrono::duration<float>(Clock::now() - from).count();
-    EXPECT_NEAR(seconds * beatsPerSecond, after - before, 0.1f);
+    Clock::time_point afterEnd = Clock::now();
+    const float slack = 1.0e-3f;
+    EXPECT_GE(after - before, std::chrono::duration<float>(afterStart - beforeEnd).count() * beatsPerSecond - slack);
+    EXPECT_LE(after - before, std::chrono::duration<float>(afterEnd - beforeStart).count() * beatsPerSecond + slack);
 
     // A seek back into the song hands the clock back to the sound.
     song->setPosition(0.5f);
