@@ -41,7 +41,7 @@ fail() {
 # XVFB_DISPLAY and XVFB_PID.
 start_xvfb() {
   local n
-  for n in $(seq 90 140); do
+  for n in $(seq 400 460); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
   done
   XVFB_DISPLAY=:$n
