@@ -5,6 +5,7 @@
 #include "settingsmodel.h"
 
 #include "app/applicationproperties.h"
+#include "app/displayconnection.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -17,11 +18,56 @@
 #include <FL/Fl_Slider.H>
 #include <FL/x.H>
 
+#include <csignal>
 #include <memory>
 
 namespace
 {
 const char* const DIALOG_CLASS = "tarsen-settings";
+// The longest the dialog waits for an event before it looks for a stop signal.
+const double SIGNAL_POLL_SECONDS = 0.25;
+
+volatile std::sig_atomic_t s_stopRequested = 0;
+
+void onStopSignal(int)
+{
+    s_stopRequested = 1;
+}
+
+// While alive, SIGINT and SIGTERM (unless the process ignores them) cancel the
+// dialog like its close box, instead of killing the process.
+class StopSignals
+{
+public:
+    StopSignals()
+    {
+        s_stopRequested = 0;
+        struct sigaction action = {};
+        action.sa_handler = &onStopSignal;
+        sigemptyset(&action.sa_mask);
+        for (int i = 0; i < SIGNAL_COUNT; ++i)
+        {
+            m_caught[i] = sigaction(SIGNALS[i], nullptr, &m_previous[i]) == 0 && m_previous[i].sa_handler != SIG_IGN &&
+                          sigaction(SIGNALS[i], &action, nullptr) == 0;
+        }
+    }
+    ~StopSignals()
+    {
+        for (int i = 0; i < SIGNAL_COUNT; ++i)
+            if (m_caught[i])
+                sigaction(SIGNALS[i], &m_previous[i], nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+    static bool requested() { return s_stopRequested != 0; }
+
+private:
+    static const int SIGNAL_COUNT = 2;
+    static constexpr int SIGNALS[SIGNAL_COUNT] = {SIGINT, SIGTERM};
+    struct sigaction m_previous[SIGNAL_COUNT];
+    bool m_caught[SIGNAL_COUNT];
+};
 const char* const PICTURE_PATH = "data/settings.png";
 
 // The layout is drawn in dialog units (Tahoma 8 pt); a unit is 1.5 pixels
@@ -44,9 +90,15 @@ public:
 
     bool runModal()
     {
+        StopSignals signals;
         m_window->show();
-        while (m_window->shown())
-            Fl::wait();
+        while (m_window->shown() && !StopSignals::requested())
+            Fl::wait(SIGNAL_POLL_SECONDS);
+        if (StopSignals::requested())
+        {
+            m_result = false;
+            m_window->hide();
+        }
         return m_result;
     }
 
@@ -225,26 +277,30 @@ private:
 };
 }
 
-bool showSettingsDialog(ApplicationProperties& settings)
+SettingsDialogResult showSettingsDialog(ApplicationProperties& settings)
 {
-    // Without a display the dialog cannot be made: that counts as Run.
     Display* display = XOpenDisplay(nullptr);
     if (!display)
-        return true;
+    {
+        reportNoDisplay("the settings dialog cannot be shown");
+        return SETTINGS_NO_DISPLAY;
+    }
     fl_open_display(display);
+    // The toolkit's own handler on a lost connection calls exit.
+    watchDisplayConnection();
 
     std::vector<DisplayModeInfo> modes;
     enumerateDisplayModes(modes);
 
     SettingsDialogModel model(settings);
     model.initiate(modes);
-    bool result;
+    bool run;
     {
         SettingsDialogView view(model);
-        result = view.runModal();
+        run = view.runModal();
     }
     // The window is gone; let the server know before the main window appears.
     Fl::flush();
     fl_close_display();
-    return result;
+    return run ? SETTINGS_RUN : SETTINGS_CANCEL;
 }

@@ -2,8 +2,16 @@
 
 struct ApplicationProperties;
 
-// Shows the modal settings dialog on the record. Returns true for Run (the
-// record then holds the choices) and false for Cancel, Escape or the close box
-// (the record is left untouched). A dialog that cannot be shown, for want of a
-// display, counts as Run with the record as the caller filled it.
-bool showSettingsDialog(ApplicationProperties& settings);
+enum SettingsDialogResult
+{
+    // Run: the record holds the choices.
+    SETTINGS_RUN,
+    // Cancel, Escape or the close box: the record is left untouched.
+    SETTINGS_CANCEL,
+    // No display could be opened for the dialog (reported in the log and on
+    // standard error): the program cannot show anything and must not start.
+    SETTINGS_NO_DISPLAY
+};
+
+// Shows the modal settings dialog on the record.
+SettingsDialogResult showSettingsDialog(ApplicationProperties& settings);

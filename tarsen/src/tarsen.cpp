@@ -31,11 +31,13 @@ bool Tarsen::onPreInitiate()
 {
     ApplicationProperties props;
     setTarsenProperties(props);
-    bool run = showSettingsDialog(props);
+    SettingsDialogResult result = showSettingsDialog(props);
     // The record goes to the shell whatever the answer; Cancel simply ends the run.
     setProperties(props);
     setAnisotropy(static_cast<float>(props.anisotropy));
-    return run;
+    if (result == SETTINGS_CANCEL)
+        setCancelled();
+    return result == SETTINGS_RUN;
 }
 
 bool Tarsen::onInitiate()

@@ -8,6 +8,7 @@
 #include "testsupport.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +20,7 @@ namespace
 struct Journal
 {
     float firstBeat = -1.0f;
+    float lastBeat = -1.0f;
     int frames = 0;
     bool initiated = false;
     bool terminated = false;
@@ -38,6 +40,7 @@ public:
     {
         if (m_journal.frames++ == 0)
             m_journal.firstBeat = time;
+        m_journal.lastBeat = time;
     }
     void onDraw(Reference<Device>&, float, float) override {}
 
@@ -78,10 +81,20 @@ public:
                                      m_setup.stop);
         return true;
     }
+    // A demo whose clock stands still must still end.
+    void onUpdate() override
+    {
+        DemoApplication::onUpdate();
+        if (m_firstUpdate == std::chrono::steady_clock::time_point())
+            m_firstUpdate = std::chrono::steady_clock::now();
+        else if (std::chrono::steady_clock::now() - m_firstUpdate > std::chrono::seconds(30))
+            quit();
+    }
     float anisotropy = -1.0f;
     float maxAnisotropy = -1.0f;
 
 private:
+    std::chrono::steady_clock::time_point m_firstUpdate;
     Scenario m_setup;
     Journal& m_journal;
 };
@@ -99,16 +112,21 @@ protected:
         std::filesystem::create_directories("data/models");
         std::filesystem::create_symlink(std::string(QV_BUILD_DATA_DIR) + "/loading", "data/loading");
         // Twenty beats of a quiet tone at 120 bpm.
-        const long frames = 44100 * 10;
-        std::vector<float> samples(2 * frames);
-        for (long i = 0; i < 2 * frames; ++i)
-            samples[i] = 0.05f * std::sin(0.03f * static_cast<float>(i));
-        ASSERT_TRUE(writeOggVorbis("data/song.ogg", samples.data(), frames, 2, 44100, 0.2));
+        writeSong(10);
         if (getenv("SDL_AUDIODRIVER") == nullptr)
             setenv("SDL_AUDIODRIVER", "dummy", 1);
         m_baseObjects = Object::getNumObjects();
     }
     void TearDown() override { std::filesystem::current_path(m_previous); }
+
+    void writeSong(int seconds)
+    {
+        const long frames = 44100 * seconds;
+        std::vector<float> samples(2 * frames);
+        for (long i = 0; i < 2 * frames; ++i)
+            samples[i] = 0.05f * std::sin(0.03f * static_cast<float>(i));
+        ASSERT_TRUE(writeOggVorbis("data/song.ogg", samples.data(), frames, 2, 44100, 0.2));
+    }
 
     void writeDemo(const std::string& songAttributes)
     {
@@ -298,4 +316,19 @@ TEST_F(DemoApplicationTest, TheSongStartsAtItsStartBeatAndAnisotropyIsClamped)
     EXPECT_LT(m_journal.firstBeat, 18.5f) << m_log;
     EXPECT_GT(m_maxAnisotropy, 0.0f);
     EXPECT_EQ(m_maxAnisotropy, m_anisotropy);
+}
+
+TEST_F(DemoApplicationTest, ASongShorterThanTheTimelineIsLoggedAndTheDemoStillPlaysToItsEnd)
+{
+    // Two beats of song under a part of four.
+    writeSong(1);
+    writeDemo("");
+    Scenario setup;
+    setup.stop = 4.0f;
+    ASSERT_TRUE(run(setup)) << m_log;
+    EXPECT_NE(std::string::npos, m_log.find("\n\tdata/song.ogg is shorter than the demo by 1.0 s\n")) << m_log;
+    // The part ran past the song's end, up to its own end, where the demo quit by itself.
+    EXPECT_GT(m_journal.lastBeat, 3.5f) << m_log;
+    EXPECT_LT(m_journal.lastBeat, 4.0f) << m_log;
+    EXPECT_NE(std::string::npos, m_log.find("Post QUIT message")) << m_log;
 }

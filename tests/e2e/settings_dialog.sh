@@ -64,12 +64,28 @@ expect_output run "result=1 $UNCHANGED"
 run_probe cancel press_escape
 expect_output cancel "result=0 $UNCHANGED"
 
+# SIGTERM (as SIGINT from a terminal) cancels the dialog.
+send_sigterm() { kill -TERM "$pid"; }
+run_probe sigterm send_sigterm
+expect_output sigterm "result=0 $UNCHANGED"
+
 run_probe changes change_and_run
 expect_output changes "result=1 width=1280 height=720 fullscreen=1 alwaysOnTop=0 vsync=1 samples=1 anisotropy=16"
 
-# Without a display the dialog cannot be shown: that counts as Run.
-DISPLAY=:4711 timeout 30 "$PROBE" >"$OUT/nodisplay" 2>&1 || fail "nodisplay: exit code $?"
-expect_output nodisplay "result=1 $UNCHANGED"
+# Without a display the dialog cannot be shown: a failure, said on standard
+# error with the display's name, whether DISPLAY names no server or is unset.
+expect_no_display() {
+  local name=$1 which=$2 status
+  shift 2
+  env "$@" timeout 30 "$PROBE" >"$OUT/$name" 2>"$OUT/$name.err"
+  status=$?
+  [ "$status" -eq 1 ] || fail "$name: exit code $status, expected 1"
+  expect_output "$name" "result=nodisplay"
+  grep -q -x -F "No display could be opened ($which): the settings dialog cannot be shown" "$OUT/$name.err" ||
+    fail "$name: standard error says '$(cat "$OUT/$name.err")'"
+}
+expect_no_display nodisplay "DISPLAY=:4711" DISPLAY=:4711
+expect_no_display unset "DISPLAY is not set" -u DISPLAY
 
 [ "$failures" -eq 0 ] && echo "settings dialog: all checks passed"
 exit "$failures"

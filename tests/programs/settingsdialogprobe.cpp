@@ -1,6 +1,7 @@
 // Shows the settings dialog on the record the application fills and prints
-// the outcome, for the end-to-end dialog test. With "--screenshot PATH" it
-// saves the dialog's picture as a PNG and cancels.
+// the outcome (result 1 for Run, 0 for Cancel, "nodisplay" with exit status 1
+// when no display opens), for the end-to-end dialog test. With
+// "--screenshot PATH" it saves the dialog's picture as a PNG and cancels.
 #include "pngwriter.h"
 #include "settingsdialog.h"
 #include "tarsenproperties.h"
@@ -50,9 +51,14 @@ int main(int argc, char** argv)
     }
     ApplicationProperties settings;
     setTarsenProperties(settings);
-    bool result = showSettingsDialog(settings);
+    SettingsDialogResult result = showSettingsDialog(settings);
+    if (result == SETTINGS_NO_DISPLAY)
+    {
+        std::printf("result=nodisplay\n");
+        return 1;
+    }
     std::printf("result=%d width=%d height=%d fullscreen=%d alwaysOnTop=%d vsync=%d samples=%d anisotropy=%d\n",
-                result ? 1 : 0, settings.width, settings.height, settings.fullscreen ? 1 : 0,
+                result == SETTINGS_RUN ? 1 : 0, settings.width, settings.height, settings.fullscreen ? 1 : 0,
                 settings.alwaysOnTop ? 1 : 0, settings.vsync ? 1 : 0, settings.samples, settings.anisotropy);
     return 0;
 }

@@ -113,6 +113,7 @@ bool DemoApplication::startUp()
     m_startupTimes.mark("content loaded");
     if (!createParts())
         return false;
+    reportShortSong();
     m_startupTimes.mark("parts");
     if (!PartManager::initiate())
         return false;
@@ -142,6 +143,18 @@ bool DemoApplication::startUp()
             m_song->setLoop(m_songStart, m_songStop);
     }
     return true;
+}
+
+void DemoApplication::reportShortSong()
+{
+    // A song that loops between two beats never plays out.
+    if (m_song == nullptr || (m_looping && m_songStop > m_songStart))
+        return;
+    float songSeconds = m_song->getLengthSeconds();
+    float demoSeconds = m_song->beatsToSeconds(PartManager::getEndBeat());
+    if (songSeconds < demoSeconds)
+        Logger::getInstance()->logf("%s is shorter than the demo by %.1f s", m_songFile.c_str(),
+                                    demoSeconds - songSeconds);
 }
 
 void DemoApplication::fadeLoadingScreen(bool in)
@@ -228,6 +241,7 @@ bool DemoApplication::loadContentFromXML(const std::string& file)
     if (!ok)
         Logger::getInstance()->logf("Content list %s not loaded", file.c_str());
     m_song = reader.getSong();
+    m_songFile = "data/" + reader.getSongFile();
     m_songStart = reader.getSongStart();
     m_songStop = reader.getSongStop();
     m_looping = reader.getLooping();

@@ -53,6 +53,8 @@ public:
 protected:
     Reference<SoundDevice> m_soundDevice;
     Reference<Song> m_song;
+    // The song's path, "data/" and the file the content list names.
+    std::string m_songFile;
     float m_songStart;
     float m_songStop;
     bool m_looping;
@@ -67,6 +69,9 @@ protected:
 private:
     bool startUp();
     void fadeLoadingScreen(bool in);
+    // Logs a song that ends before the last part does; the beat then runs on
+    // from the wall clock (see Song::update), so the demo still plays to its end.
+    void reportShortSong();
 
     StartupTimes m_startupTimes;
     bool m_firstFrameShown;

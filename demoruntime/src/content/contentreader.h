@@ -32,6 +32,8 @@ public:
     // The song and its start, stop and looping settings (start 0 and stop -1 when
     // no start is given).
     Reference<Song>& getSong() { return m_song; }
+    // The song's file as the list names it, below data/.
+    const std::string& getSongFile() const { return m_songFile; }
     float getSongStart() const { return m_songStart; }
     float getSongStop() const { return m_songStop; }
     bool getLooping() const { return m_looping; }

@@ -3,6 +3,7 @@
 #include "core/assert.h"
 #include "core/logger.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -77,4 +78,12 @@ void PartManager::terminate()
 const std::vector<PartManager::TimedPart>& PartManager::getTimedParts()
 {
     return timeline();
+}
+
+float PartManager::getEndBeat()
+{
+    float end = 0.0f;
+    for (const TimedPart& part : timeline())
+        end = std::max(end, part.m_stop);
+    return end;
 }

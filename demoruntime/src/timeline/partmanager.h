@@ -39,4 +39,6 @@ public:
     static void terminate();
     // The entries in attach order, for reading.
     static const std::vector<TimedPart>& getTimedParts();
+    // The beat at which the last part stops (0 for an empty timeline).
+    static float getEndBeat();
 };

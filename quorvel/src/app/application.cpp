@@ -2,7 +2,7 @@
 
 #include "core/logger.h"
 
-Application::Application()
+Application::Application() : m_cancelled(false)
 {
     Logger::getInstance()->open();
 }

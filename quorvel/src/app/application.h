@@ -15,7 +15,9 @@ public:
     // Closes the log.
     virtual ~Application();
 
-    // Shell operations.
+    // Shell operations. run() is true when the program ran (to its end or until
+    // the user quit it); false when it did not start, by failure or by the
+    // user's choice (see wasCancelled).
     virtual bool run() = 0;
     virtual bool initiate() = 0;
     virtual void terminate() = 0;
@@ -45,9 +47,19 @@ public:
     int getWidth() const { return m_props.width; }
     int getHeight() const { return m_props.height; }
 
+    // True when the user chose not to start (Cancel before the window): that
+    // run() returned false is then no failure.
+    bool wasCancelled() const { return m_cancelled; }
+
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
 protected:
+    // Records the user's choice not to start; onPreInitiate then returns false.
+    void setCancelled() { m_cancelled = true; }
+
     ApplicationProperties m_props;
+
+private:
+    bool m_cancelled;
 };

@@ -1,5 +1,6 @@
 #include "app/applicationwin.h"
 
+#include "app/displayconnection.h"
 #include "app/displaymode.h"
 #include "app/windowsystem.h"
 #include "core/assert.h"
@@ -92,9 +93,11 @@ bool ApplicationWIN::createWindow()
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         {
             logger->log("RegisterClassEx failed");
+            reportNoDisplay(SDL_GetError());
             return false;
         }
         m_windowClassRegistered = true;
+        watchDisplayConnection();
     }
 
     if (m_props.fullscreen)
@@ -138,6 +141,10 @@ bool ApplicationWIN::createWindow()
         destroyNativeWindow();
         return false;
     }
+
+    // The window library and the GL driver may have set handlers of their own
+    // on the connection meanwhile.
+    watchDisplayConnection();
 
     SDL_ShowWindow(m_window);
     if (!m_props.showCursor)

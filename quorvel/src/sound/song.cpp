@@ -5,7 +5,11 @@
 
 #include <cmath>
 
-Song::Song(int latency) : m_latency(latency), m_bpm(60), m_beatsPerMs(0.0f), m_beat(0.0f), m_fraction(0.0f) {}
+Song::Song(int latency)
+    : m_latency(latency), m_bpm(60), m_beatsPerMs(0.0f), m_beat(0.0f), m_fraction(0.0f), m_playedOut(false),
+      m_endBeat(0.0f)
+{
+}
 
 Song::~Song()
 {
@@ -22,6 +26,7 @@ void Song::setBPM(int bpm)
     m_beatsPerMs = static_cast<float>(bpm) / 60.0f / 1000.0f;
     m_beat = 0.0f;
     m_fraction = 0.0f;
+    m_playedOut = false;
 }
 
 float Song::beatsToSeconds(float beat) const
@@ -56,11 +61,38 @@ void Song::setLoop(float startBeat, float endBeat)
     setLoopPoints(Mixer::channelSeconds2Bytes(m_handle, start), Mixer::channelSeconds2Bytes(m_handle, end));
 }
 
+float Song::getLengthSeconds() const
+{
+    uint64_t length = Mixer::channelGetLength(m_handle);
+    if (length == UINT64_MAX)
+        return 0.0f;
+    return static_cast<float>(Mixer::channelBytes2Seconds(m_handle, length));
+}
+
 float Song::update()
 {
     uint64_t position = Mixer::channelGetPosition(m_handle);
+    uint64_t length = Mixer::channelGetLength(m_handle);
     float seconds = position == UINT64_MAX ? 0.0f : static_cast<float>(Mixer::channelBytes2Seconds(m_handle, position));
-    m_beat = secondsToBeats(seconds);
+    float beat = secondsToBeats(seconds);
+    if (position != UINT64_MAX && position >= length)
+    {
+        // Played out: the sound's position stays at the end, so the clock
+        // carries on from there on the wall clock, as a silent output would.
+        std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+        if (!m_playedOut)
+        {
+            m_playedOut = true;
+            m_endBeat = beat;
+            m_endTime = now;
+        }
+        beat = m_endBeat + secondsToBeats(std::chrono::duration<float>(now - m_endTime).count());
+    }
+    else
+    {
+        m_playedOut = false;
+    }
+    m_beat = beat;
     m_fraction = m_beat - std::floor(m_beat);
     return m_beat;
 }

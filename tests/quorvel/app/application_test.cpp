@@ -110,19 +110,64 @@ TEST_F(ShellTest, RunOpensACoreContextReportsTheDriverAndEndsOnAPostedQuit)
     EXPECT_EQ(0, countLines(lines, "Missing GLEW_VERSION_3_3"));
 }
 
-TEST_F(ShellTest, PreInitiateFailureOpensNoWindowAndLogsNothing)
+TEST_F(ShellTest, PreInitiateFailureOrCancelOpensNoWindowAndLogsNothing)
 {
-    auto app = std::make_unique<RecordingApplication>();
-    app->preInitiate = [] { return false; };
-    // Without a window neither presenting nor quitting does anything.
-    app->swapBuffers();
-    app->quit();
-    EXPECT_FALSE(app->run());
-    EXPECT_EQ(nullptr, app->getWindowHandle());
+    for (bool cancel : {false, true})
+    {
+        auto app = std::make_unique<RecordingApplication>();
+        app->preInitiate = [] { return false; };
+        app->cancels = cancel;
+        // Without a window neither presenting nor quitting does anything.
+        app->swapBuffers();
+        app->quit();
+        EXPECT_FALSE(app->run());
+        // Only the user's choice is told apart from a failure.
+        EXPECT_EQ(cancel, app->wasCancelled());
+        EXPECT_EQ(nullptr, app->getWindowHandle());
+        EXPECT_EQ(0u, SDL_WasInit(SDL_INIT_VIDEO));
+        EXPECT_EQ(std::vector<std::string>{"onPreInitiate"}, hookNames(app->calls));
+        app.reset();
+        EXPECT_TRUE(logLines().empty());
+    }
+}
+
+TEST_F(ShellTest, WithoutADisplayTheStartUpFailsAndSaysWhichDisplayAndWhy)
+{
+    const char* current = getenv("DISPLAY");
+    std::string previous = current != nullptr ? current : "";
+    bool wasSet = current != nullptr;
+    struct Case
+    {
+        const char* display;
+        const char* which;
+    };
+    const Case cases[] = {{":4711", "DISPLAY=:4711"}, {nullptr, "DISPLAY is not set"}};
+    for (const Case& c : cases)
+    {
+        if (c.display != nullptr)
+            setenv("DISPLAY", c.display, 1);
+        else
+            unsetenv("DISPLAY");
+        auto app = std::make_unique<RecordingApplication>();
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(app->run()) << c.which;
+        std::string error = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(app->wasCancelled());
+        EXPECT_EQ(std::vector<std::string>{"onPreInitiate"}, hookNames(app->calls)) << c.which;
+        app.reset();
+        // The window library's reason follows the display's name.
+        std::string reason = std::string("No display could be opened (") + c.which + "): ";
+        ASSERT_GT(error.size(), reason.size() + 1) << error;
+        EXPECT_EQ(reason, error.substr(0, reason.size())) << error;
+        EXPECT_EQ(error.size() - 1, error.find('\n')) << "one line: " << error;
+        std::vector<std::string> lines = logLines();
+        EXPECT_TRUE(containsInOrder(lines, {"RegisterClassEx failed", error.substr(0, error.size() - 1),
+                                            "createWindow failed"}))
+            << error;
+    }
+    if (wasSet)
+        setenv("DISPLAY", previous.c_str(), 1);
     EXPECT_EQ(0u, SDL_WasInit(SDL_INIT_VIDEO));
-    EXPECT_EQ(std::vector<std::string>{"onPreInitiate"}, hookNames(app->calls));
-    app.reset();
-    EXPECT_TRUE(logLines().empty());
 }
 
 TEST_F(ShellTest, FailingOnInitiateTerminatesAndDestroysTheWindow)

@@ -63,6 +63,11 @@ public:
     bool onPreInitiate() override
     {
         calls.push_back({"onPreInitiate"});
+        if (cancels)
+        {
+            setCancelled();
+            return false;
+        }
         return preInitiate ? preInitiate() : true;
     }
     bool onInitiate() override
@@ -105,6 +110,8 @@ public:
     std::vector<Call> calls;
     std::vector<Call> input;
     std::function<bool()> preInitiate;
+    // onPreInitiate records the user's choice not to start.
+    bool cancels = false;
     std::function<bool()> initiateHook;
     std::function<void(int)> update;
     int frames = 0;

@@ -230,3 +230,60 @@ TEST_F(SongClockTest, ReleasingTheSongFreesItsStream)
     song = nullptr;
     EXPECT_EQ(UINT64_MAX, Mixer::channelGetPosition(handle));
 }
+
+TEST_F(SongClockTest, PastItsEndTheBeatRunsOnFromTheWallClockWithoutAJump)
+{
+    // A quarter of a second at 240 bpm: the song ends at beat 1.
+    Reference<Song> song = loadSilentSong(2, 0.25);
+    ASSERT_TRUE(song != nullptr);
+    song->setBPM(240);
+    EXPECT_FLOAT_EQ(0.25f, song->getLengthSeconds());
+    ASSERT_TRUE(song->play());
+
+    // Read the clock across the end: it never goes back, and it never moves
+    // on faster than the time that passed (plus one output buffer).
+    typedef std::chrono::steady_clock Clock;
+    const float beatsPerSecond = 4.0f;
+    const float bufferBeats = beatsPerSecond * static_cast<float>(m_device->getLatency() + 5) / 1000.0f;
+    Clock::time_point last = Clock::now();
+    Clock::time_point deadline = last + std::chrono::seconds(5);
+    float previous = song->update();
+    bool sawEnd = false;
+    while (!sawEnd || previous < 2.0f)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        float beat = song->update();
+        Clock::time_point now = Clock::now();
+        float passed = std::chrono::duration<float>(now - last).count();
+        ASSERT_GE(beat, previous);
+        ASSERT_LE(beat - previous, passed * beatsPerSecond + bufferBeats) << "at beat " << previous;
+        // The first reading at the end is the end itself.
+        if (!sawEnd && song->getPosition() == song->getLength())
+        {
+            sawEnd = true;
+            EXPECT_LT(beat, 1.0f + bufferBeats) << "the clock jumped at the end";
+        }
+        previous = beat;
+        last = now;
+        ASSERT_LT(now, deadline) << "the clock stands at beat " << previous;
+    }
+    EXPECT_FALSE(song->isPlaying());
+
+    // From the end on it keeps the song's tempo: the beats between two
+    // readings lie within the times that bracket them.
+    Clock::time_point beforeStart = Clock::now();
+    float before = song->update();
+    Clock::time_point beforeEnd = Clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Clock::time_point afterStart = Clock::now();
+    float after = song->update();
+    Clock::time_point afterEnd = Clock::now();
+    const float slack = 1.0e-3f;
+    EXPECT_GE(after - before, std::chrono::duration<float>(afterStart - beforeEnd).count() * beatsPerSecond - slack);
+    EXPECT_LE(after - before, std::chrono::duration<float>(afterEnd - beforeStart).count() * beatsPerSecond + slack);
+
+    // A seek back into the song hands the clock back to the sound.
+    song->setPosition(0.5f);
+    EXPECT_NEAR(0.5f, song->update(), 1e-3f);
+    EXPECT_TRUE(logLines().empty());
+}
