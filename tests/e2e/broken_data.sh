@@ -6,7 +6,7 @@
 # expected to fail must exit non-zero with a log line naming the file, and a
 # row allowed to run on must reach the first part, where it is stopped, with
 # a picture that is not flat (the program counts the colours of the frame it
-# stops on). A few rows break the display instead of a file.
+# stops on). The display's own failures are rows of exit_status.sh.
 # Argument: the build directory. BROKEN_DATA_ROWS (a regular expression)
 # picks rows by name; BROKEN_DATA_JOBS sets how many run at once.
 set -uo pipefail
@@ -25,8 +25,6 @@ WORK=$(mktemp -d)
 STOP_BEAT=1
 # Seconds a row may take on a sanitizer build before it counts as a hang.
 ROW_LIMIT=150
-# Seconds the demo may take to end once its display has gone away.
-LOST_DISPLAY_LIMIT=10
 # Fewer colours than this in the middle of the stop frame count as a flat picture.
 MIN_COLOURS=16
 JOBS=${BROKEN_DATA_JOBS:-3}
@@ -54,9 +52,6 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$ROOT/tools/lsan.supp:print_su
 #   wav:S (a valid WAV of S seconds in its place), oggcut:S (the Ogg stream
 #   cut after the page that reaches S seconds); a leading "z" applies the way
 #   to the uncompressed bytes of a gzip file and compresses them again.
-# Ways of breaking the display (file "-"): nodisplay (DISPLAY unset),
-#   baddisplay (DISPLAY names a display that does not exist), lostdisplay
-#   (the row's own X server ends while the demo plays).
 ROWS=(
   "xml-missing|demo.xml|missing|fail"
   "xml-empty|demo.xml|empty|fail"
@@ -156,11 +151,8 @@ ROWS=(
   "song-magic|song.ogg|poke:0:58585858|fail"
   "song-flipped|song.ogg|flip:3000|any"
   "song-directory|song.ogg|dir|fail"
-  "song-short-wav|song.ogg|wav:1|run|SONGSHORT|6"
-  "song-short-ogg|song.ogg|oggcut:10|run|SONGSHORT|26"
-  "display-unset|-|nodisplay|fail|NODISPLAY"
-  "display-missing|-|baddisplay|fail|NODISPLAY"
-  "display-lost|-|lostdisplay|fail|LOSTDISPLAY"
+  "song-short-wav|song.ogg|wav:1|run|is shorter than the demo by|6"
+  "song-short-ogg|song.ogg|oggcut:10|run|is shorter than the demo by|26"
 )
 
 # offset SPEC FILE: a byte position, "half" meaning half the file's size.
@@ -260,55 +252,6 @@ break_file() {
   fi
 }
 
-# run_lost_display DIR: plays the demo on an X server of its own and ends
-# that server once the first frame is shown; the program must then be gone
-# within LOST_DISPLAY_LIMIT seconds. Returns the program's exit status.
-run_lost_display() {
-  local dir=$1 server program display waited=0 status
-  exec {fd}>"$dir/display"
-  Xvfb -displayfd "$fd" -screen 0 640x480x24 -nolisten tcp >"$dir/xvfb.txt" 2>&1 &
-  server=$!
-  exec {fd}>&-
-  while [ ! -s "$dir/display" ] && [ "$waited" -lt 100 ]; do
-    sleep 0.1
-    waited=$((waited + 1))
-  done
-  display=:$(head -n 1 "$dir/display")
-  (cd "$dir" && DISPLAY=$display exec timeout -k 10 "$ROW_LIMIT" "$PROGRAM" 320 200) &
-  program=$!
-  waited=0
-  until grep -q -F "First frame shown" "$dir/log.txt" 2>/dev/null || ! kill -0 "$program" 2>/dev/null ||
-    [ "$waited" -ge $((ROW_LIMIT * 10)) ]; do
-    sleep 0.1
-    waited=$((waited + 1))
-  done
-  kill "$server" 2>/dev/null
-  waited=0
-  while kill -0 "$program" 2>/dev/null && [ "$waited" -lt $((LOST_DISPLAY_LIMIT * 10)) ]; do
-    sleep 0.1
-    waited=$((waited + 1))
-  done
-  if kill -0 "$program" 2>/dev/null; then
-    echo "still running $LOST_DISPLAY_LIMIT s after its display ended" >"$dir/lingered"
-    pkill -KILL -P "$program" 2>/dev/null
-  fi
-  wait "$program"
-  status=$?
-  wait "$server" 2>/dev/null
-  return "$status"
-}
-
-# run_program DIR WAY STOP: starts the demo for one row.
-run_program() {
-  local dir=$1 way=$2 stop=$3
-  case $way in
-    nodisplay) (cd "$dir" && exec env -u DISPLAY timeout -k 10 "$ROW_LIMIT" "$PROGRAM" 320 200 "$stop") ;;
-    baddisplay) (cd "$dir" && DISPLAY=:4711 exec timeout -k 10 "$ROW_LIMIT" "$PROGRAM" 320 200 "$stop") ;;
-    lostdisplay) run_lost_display "$dir" ;;
-    *) (cd "$dir" && exec timeout -k 10 "$ROW_LIMIT" "$PROGRAM" 320 200 "$stop") ;;
-  esac >"$dir/out.txt" 2>&1
-}
-
 # run_row INDEX: runs one row in its own folder and writes its verdict.
 run_row() {
   local index=$1 name file way expect lookfor stop dir status started seconds outcome named colours problem=""
@@ -317,18 +260,16 @@ run_row() {
   dir=$WORK/$index
   mkdir -p "$dir"
   cp -rs "$DATA" "$dir/data"
-  if [ "$file" != - ] && ! break_file "$dir/data/$file" "$way"; then
+  if ! break_file "$dir/data/$file" "$way"; then
     echo "FAIL $name: the file could not be broken ($way)" >"$dir/verdict"
     return
   fi
   started=$(date +%s.%N)
-  run_program "$dir" "$way" "${stop:-$STOP_BEAT}"
+  (cd "$dir" && exec timeout -k 10 "$ROW_LIMIT" "$PROGRAM" 320 200 "${stop:-$STOP_BEAT}" >"$dir/out.txt" 2>&1)
   status=$?
   seconds=$(awk -v s="$started" -v e="$(date +%s.%N)" 'BEGIN { printf "%.1f", e - s }')
   touch "$dir/log.txt"
-  if [ -f "$dir/lingered" ]; then
-    problem=$(cat "$dir/lingered")
-  elif [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+  if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
     problem="hang (stopped after $ROW_LIMIT s)"
   elif [ "$status" -gt 128 ]; then
     problem="signal $((status - 128))"
@@ -355,8 +296,6 @@ run_row() {
       problem="no log line names $lookfor"
     elif [ "$outcome" = run ] && [ "${colours:-0}" -lt "$MIN_COLOURS" ]; then
       problem="ran on with a flat picture (${colours:-no} colours)"
-    elif [ "$file" = - ] && ! grep -q -i "display" "$dir/out.txt"; then
-      problem="no line on standard error says what became of the display"
     fi
   fi
   if [ -n "$problem" ]; then
