@@ -224,6 +224,55 @@ TEST_F(PartManagerTest, BrokenAttachmentsAreReportedAsAssertions)
     EXPECT_TRUE(PartManager::initiate());
 }
 
+TEST_F(PartManagerTest, WarmUpDrawsStandInsAtEachStartAndStepAndLeavesThePlayingPartsAlone)
+{
+    PartManager::attachNamedPart("Intro", part("intro"), 0.0f, 12.0f);
+    PartManager::attachNamedPart("Overlay", part("overlay"), 10.0f, 20.0f);
+    ASSERT_TRUE(PartManager::initiate());
+    take();
+
+    auto createStandIns = [this]() {
+        PartManager::attachNamedPart("Intro", part("warm intro"), 0.0f, 12.0f);
+        PartManager::attachNamedPart("Overlay", part("warm overlay"), 10.0f, 20.0f);
+        return true;
+    };
+    EXPECT_EQ(4, PartManager::warmUp(m_device, createStandIns, 8.0f, 0.5f));
+    EXPECT_EQ((std::vector<std::string>{"warm intro initiate", "warm overlay initiate",
+                                        "warm intro update 0 0.5", "warm intro draw 0",
+                                        "warm intro update 8 0.5", "warm intro draw 8",
+                                        "warm intro update 10 0.5", "warm intro draw 10",
+                                        "warm overlay update 10 0.5", "warm overlay draw 10",
+                                        "warm overlay update 16 0.5", "warm overlay draw 16",
+                                        "warm intro terminate", "warm intro destroyed",
+                                        "warm overlay terminate", "warm overlay destroyed"}),
+              take());
+    EXPECT_EQ("", log());
+
+    // The playing parts are back, not yet started, and run from their first frame.
+    const std::vector<PartManager::TimedPart>& parts = PartManager::getTimedParts();
+    ASSERT_EQ(2u, parts.size());
+    EXPECT_FALSE(parts[0].m_started);
+    EXPECT_TRUE(PartManager::update(m_device, 0.0f, 0.1f));
+    EXPECT_EQ((std::vector<std::string>{"intro update 0 0.1", "intro draw 0"}), take());
+    EXPECT_EQ("Part Intro started at beat 0.00\n", log());
+}
+
+TEST_F(PartManagerTest, AWarmUpWhoseStandInsFailIsReportedAndTheirPartsAreStillTerminated)
+{
+    PartManager::attachNamedPart("Intro", part("intro"), 0.0f, 12.0f);
+    take();
+    auto failingStandIns = [this]() {
+        PartManager::attachNamedPart("Intro", part("warm intro", false), 0.0f, 12.0f);
+        return true;
+    };
+    EXPECT_EQ(-1, PartManager::warmUp(m_device, failingStandIns, 4.0f, 0.1f));
+    EXPECT_EQ((std::vector<std::string>{"warm intro initiate", "warm intro terminate", "warm intro destroyed"}),
+              take());
+    EXPECT_EQ(-1, PartManager::warmUp(m_device, []() { return false; }, 4.0f, 0.1f));
+    ASSERT_EQ(1u, PartManager::getTimedParts().size());
+    EXPECT_EQ("Intro", PartManager::getTimedParts()[0].m_name);
+}
+
 TEST(PartTest, HasNoSettingsOfItsOwnAndReleasesItsChain)
 {
     std::vector<std::string> journal;

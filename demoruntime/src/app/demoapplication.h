@@ -66,6 +66,8 @@ protected:
 
 private:
     bool startUp();
+    // Draws the warm-up frames of stand-ins of the parts before the song plays.
+    void warmUpParts();
     void fadeLoadingScreen(bool in);
 
     StartupTimes m_startupTimes;
