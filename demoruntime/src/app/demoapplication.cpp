@@ -162,8 +162,7 @@ void DemoApplication::warmUpParts()
     Logger* logger = Logger::getInstance();
     logger->beginSection("warm-up");
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-    int frames = PartManager::warmUp(
-        m_device, [this]() { return createParts(); }, WARM_UP_STEP, WARM_UP_DELTA);
+    int frames = PartManager::warmUp(m_device, [this]() { return createParts(); }, WARM_UP_STEP, WARM_UP_DELTA);
     // The driver finishes the frames within this step.
     glFinish();
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
