@@ -23,9 +23,6 @@
 namespace
 {
 const float DELTA = 1.0f / 30.0f;
-// Coarser than the program's warm-up: the stand-ins only have to run through
-// the part and draw the effects that switch on later.
-const float WARM_UP_STEP = 16.0f;
 
 struct PartCase
 {
@@ -105,14 +102,15 @@ TEST_F(WarmUpTest, EveryPartsFirstFramesAreTheSameAfterTheWarmUp)
         Reference<Part> playing = m_part;
         m_part = nullptr;
         PartManager::attachNamedPart(c.name, playing, c.start, c.stop);
+        size_t warmUpBeats = PartManager::getWarmUpBeats().size();
         int frames = PartManager::warmUp(
             m_device,
             [&c]() {
                 PartManager::attachNamedPart(c.name, c.create(), c.start, c.stop);
                 return true;
             },
-            WARM_UP_STEP, DELTA);
-        EXPECT_GT(frames, 2);
+            DELTA);
+        EXPECT_EQ(int(warmUpBeats), frames);
         std::vector<std::vector<float>> warm = firstFrames(*playing, c.start);
         PartManager::terminate();
 

@@ -30,9 +30,7 @@ namespace
 // Frames of each loading-screen fade and the pause after each.
 const int FADE_FRAMES = 32;
 const int FADE_FRAME_MILLISECONDS = 25;
-// Beats between the warm-up frames drawn besides each part's first one, and
-// the frame time they are drawn with.
-const float WARM_UP_STEP = 8.0f;
+// The frame time the warm-up frames are drawn with.
 const float WARM_UP_DELTA = 1.0f / 30.0f;
 const char CONTENT_LIST[] = "data/demo.xml";
 }
@@ -162,7 +160,7 @@ void DemoApplication::warmUpParts()
     Logger* logger = Logger::getInstance();
     logger->beginSection("warm-up");
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-    int frames = PartManager::warmUp(m_device, [this]() { return createParts(); }, WARM_UP_STEP, WARM_UP_DELTA);
+    int frames = PartManager::warmUp(m_device, [this]() { return createParts(); }, WARM_UP_DELTA);
     // The driver finishes the frames within this step.
     glFinish();
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -65,7 +65,7 @@ bool PartManager::update(Reference<Device>& device, float beat, float delta)
     return active > 0;
 }
 
-int PartManager::warmUp(Reference<Device>& device, const std::function<bool()>& createParts, float step, float delta)
+int PartManager::warmUp(Reference<Device>& device, const std::function<bool()>& createParts, float delta)
 {
     std::vector<TimedPart> playing;
     playing.swap(timeline());
@@ -73,7 +73,7 @@ int PartManager::warmUp(Reference<Device>& device, const std::function<bool()>& 
     if (createParts() && initiate())
     {
         frames = 0;
-        for (float beat : getWarmUpBeats(step))
+        for (float beat : getWarmUpBeats())
         {
             if (device != nullptr)
             {
@@ -101,19 +101,17 @@ int PartManager::warmUp(Reference<Device>& device, const std::function<bool()>& 
     return frames;
 }
 
-std::vector<float> PartManager::getWarmUpBeats(float step)
+std::vector<float> PartManager::getWarmUpBeats()
 {
     std::vector<float> beats;
-    float last = 0.0f;
     for (const TimedPart& part : timeline())
     {
         beats.push_back(part.m_start);
-        last = std::max(last, part.m_stop);
-    }
-    if (step > 0.0f)
-    {
-        for (int i = 0; float(i) * step < last; ++i)
-            beats.push_back(float(i) * step);
+        for (float beat : part.m_part->getWarmUpBeats())
+        {
+            if (part.m_start <= beat && beat < part.m_stop)
+                beats.push_back(beat);
+        }
     }
     std::sort(beats.begin(), beats.end());
     beats.erase(std::unique(beats.begin(), beats.end()), beats.end());

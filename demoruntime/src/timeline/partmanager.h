@@ -42,11 +42,10 @@ public:
     // device's framebuffer cleared before each) and are terminated again. The
     // timeline's own parts are neither updated nor drawn. Returns the frames
     // drawn, or -1 when the stand-ins could not be created or initiated.
-    static int warmUp(Reference<Device>& device, const std::function<bool()>& createParts, float step,
-                      float delta);
-    // The warm-up beats of the timeline: every part's start and every step
-    // beats from 0 up to the last stop, ascending, each once.
-    static std::vector<float> getWarmUpBeats(float step);
+    static int warmUp(Reference<Device>& device, const std::function<bool()>& createParts, float delta);
+    // The warm-up beats of the timeline: every part's start and the warm-up
+    // beats it names inside its interval, ascending, each once.
+    static std::vector<float> getWarmUpBeats();
     // Terminates and releases every part, then empties the timeline.
     static void terminate();
     // The entries in attach order, for reading.

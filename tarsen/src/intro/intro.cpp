@@ -102,6 +102,14 @@ void Intro::setupWorkItem(int index, float time, float delta)
     m_queued[index] = true;
 }
 
+// The outline letters in the air and, past beat 80, the pipes with their
+// sparks and blasters bring states of their own. Found by timing the
+// driver's share of each frame of the part (frames two beats apart).
+std::vector<float> Intro::getWarmUpBeats() const
+{
+    return {26.0f, 58.0f, 82.0f};
+}
+
 void Intro::onUpdate(float time, float delta)
 {
     for (bool& queued : m_queued)

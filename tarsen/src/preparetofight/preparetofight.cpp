@@ -83,6 +83,13 @@ void PrepareToFight::setupWorkItem(int index, float time, float delta)
     queueWorkChain(m_workItems[index], time, delta);
 }
 
+// Later touch-downs and the blasters bring states of their own. Found by timing the
+// driver's share of each frame of the part (frames two beats apart).
+std::vector<float> PrepareToFight::getWarmUpBeats() const
+{
+    return {150.0f, 222.0f, BLASTER_BEAT};
+}
+
 void PrepareToFight::onUpdate(float time, float delta)
 {
     QV_ASSERT(ThreadPool::isEmpty());

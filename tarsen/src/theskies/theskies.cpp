@@ -106,6 +106,13 @@ void TheSkies::setupWorkItem(int index, float time, float delta)
     queueWorkChain(m_workItems[index], time, delta);
 }
 
+// The cube clouds' growth brings states of their own. Found by timing the
+// driver's share of each frame of the part (frames two beats apart).
+std::vector<float> TheSkies::getWarmUpBeats() const
+{
+    return {248.0f, 256.0f};
+}
+
 void TheSkies::onUpdate(float time, float delta)
 {
     QV_ASSERT(ThreadPool::isEmpty());
