@@ -14,6 +14,7 @@
 #include "programbuilders.h"
 #include "rend/device.h"
 #include "rend/deviceerror.h"
+#include "rend/framebuffer.h"
 #include "rend/framebufferregistry.h"
 #include "rend/meshregistry.h"
 #include "rend/programregistry.h"
@@ -171,6 +172,8 @@ void DemoApplication::warmUpParts()
     else
         logger->logf("Warmed up the parts in %.2f s (%d frames)", seconds, frames);
 
+    // The loading screen draws into the whole window again.
+    m_device->setFramebuffer(Reference<Framebuffer>());
     m_device->resetDevice();
     m_device->setViewport(0, 0, getWidth(), getHeight());
     m_device->setScissor(0, 0, getWidth(), getHeight());
