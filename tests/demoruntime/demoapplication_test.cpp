@@ -60,7 +60,10 @@ struct Scenario
 class TestDemo : public DemoApplication
 {
 public:
-    TestDemo(const Scenario& setup, Journal& journal) : m_setup(setup), m_journal(journal) {}
+    TestDemo(const Scenario& setup, Journal& journal, Journal& warmUpJournal)
+        : m_setup(setup), m_journal(journal), m_warmUpJournal(warmUpJournal)
+    {
+    }
     bool onInitiate() override
     {
         // The GL driver stays mapped, so the leak checker knows its allocations by their library.
@@ -77,7 +80,9 @@ public:
     {
         if (!m_setup.partsCreate)
             return false;
-        PartManager::attachNamedPart("Journal", new JournalPart(m_journal, m_setup.partInitiates), m_setup.start,
+        // The first set plays; the second one stands in for it in the warm-up.
+        Journal& journal = m_partSets++ == 0 ? m_journal : m_warmUpJournal;
+        PartManager::attachNamedPart("Journal", new JournalPart(journal, m_setup.partInitiates), m_setup.start,
                                      m_setup.stop);
         return true;
     }
@@ -97,6 +102,8 @@ private:
     std::chrono::steady_clock::time_point m_firstUpdate;
     Scenario m_setup;
     Journal& m_journal;
+    Journal& m_warmUpJournal;
+    int m_partSets = 0;
 };
 
 class DemoApplicationTest : public ::testing::Test
@@ -138,7 +145,7 @@ protected:
     // Runs the demo to its end; the log lines it wrote.
     bool run(const Scenario& setup, float anisotropy = 0.0f)
     {
-        TestDemo* demo = new TestDemo(setup, m_journal);
+        TestDemo* demo = new TestDemo(setup, m_journal, m_warmUpJournal);
         ApplicationProperties props;
         setDefaultProperties(props);
         props.title = "demoapplication test";
@@ -172,6 +179,7 @@ protected:
     std::string m_dir;
     std::string m_log;
     Journal m_journal;
+    Journal m_warmUpJournal;
     int m_baseObjects = 0;
     float m_anisotropy = 0.0f;
     float m_maxAnisotropy = 0.0f;
@@ -187,13 +195,26 @@ TEST_F(DemoApplicationTest, StartsUpInOrderRunsTheTimelineAndTakesEverythingDown
     setup.stop = 4.0f;
     ASSERT_TRUE(run(setup)) << m_log;
     std::vector<std::string> lines = outline();
-    std::vector<std::string> expected = {"[initiate]", "\t[content]", "\t[content]", "\t[unused]", "\t[unused]",
-                                         "\tStarted up in", "[initiate]", "Part Journal started at beat",
-                                         "First frame shown", "Post QUIT message", "[terminate]", "[terminate]"};
+    std::vector<std::string> expected = {"[initiate]",
+                                         "\t[content]",
+                                         "\t[content]",
+                                         "\t[unused]",
+                                         "\t[unused]",
+                                         "\t[warm-up]",
+                                         "\t[warm-up]",
+                                         "\tWarmed up the parts in",
+                                         "\tStarted up in",
+                                         "[initiate]",
+                                         "Part Journal started at beat",
+                                         "First frame shown",
+                                         "Post QUIT message",
+                                         "[terminate]",
+                                         "[terminate]"};
     // The beat of the part's first frame and the times depend on the machine's speed.
     for (std::string& line : lines)
     {
-        for (const char* prefix : {"Part Journal started at beat", "\tStarted up in", "First frame shown"})
+        for (const char* prefix :
+             {"Part Journal started at beat", "\tWarmed up the parts in", "\tStarted up in", "First frame shown"})
             if (line.find(std::string(prefix) + " ") == 0)
                 line = prefix;
     }
@@ -210,6 +231,13 @@ TEST_F(DemoApplicationTest, StartsUpInOrderRunsTheTimelineAndTakesEverythingDown
     EXPECT_GT(m_journal.frames, 0);
     // The song plays from its beginning.
     EXPECT_LT(m_journal.firstBeat, 2.0f);
+    // A stand-in drew the part's first beat before it and went again.
+    EXPECT_TRUE(m_warmUpJournal.initiated);
+    EXPECT_TRUE(m_warmUpJournal.terminated);
+    EXPECT_EQ(1, m_warmUpJournal.frames);
+    EXPECT_EQ(0.0f, m_warmUpJournal.firstBeat);
+    EXPECT_NE(std::string::npos, m_log.find("\tWarmed up the parts in ")) << m_log;
+    EXPECT_NE(std::string::npos, m_log.find(", warm-up ")) << m_log;
     EXPECT_EQ(m_baseObjects, Object::getNumObjects());
 }
 
@@ -240,6 +268,7 @@ TEST_F(DemoApplicationTest, EachFailingStepEndsStartUpWithoutTheReportOrTheSong)
         if (c.writeList)
             writeDemo("");
         m_journal = Journal();
+        m_warmUpJournal = Journal();
         EXPECT_FALSE(run(c.setup)) << c.what;
         EXPECT_EQ(std::string::npos, m_log.find("[unused]")) << c.what;
         EXPECT_NE(std::string::npos, m_log.find("onInitiate failed")) << c.what;
@@ -248,6 +277,7 @@ TEST_F(DemoApplicationTest, EachFailingStepEndsStartUpWithoutTheReportOrTheSong)
         // Shutdown terminates attached parts whether they were initiated or not.
         EXPECT_EQ(c.partInitiated, m_journal.terminated) << c.what;
         EXPECT_EQ(0, m_journal.frames) << c.what;
+        EXPECT_FALSE(m_warmUpJournal.initiated) << c.what;
         EXPECT_EQ(m_baseObjects, Object::getNumObjects()) << c.what;
     }
     EXPECT_NE(std::string::npos, m_log.find("Unable to initiate Journal"));

@@ -16,8 +16,9 @@ namespace
 class RecordingPart : public Part
 {
 public:
-    RecordingPart(const std::string& name, std::vector<std::string>& journal, bool initiates = true)
-        : m_name(name), m_journal(journal), m_initiates(initiates)
+    RecordingPart(const std::string& name, std::vector<std::string>& journal, bool initiates = true,
+                  const std::vector<float>& warmUpBeats = std::vector<float>())
+        : m_name(name), m_journal(journal), m_initiates(initiates), m_warmUpBeats(warmUpBeats)
     {
     }
     ~RecordingPart() override { m_journal.push_back(m_name + " destroyed"); }
@@ -40,11 +41,13 @@ public:
         s << m_name << " draw " << time;
         m_journal.push_back(s.str());
     }
+    std::vector<float> getWarmUpBeats() const override { return m_warmUpBeats; }
 
 private:
     std::string m_name;
     std::vector<std::string>& m_journal;
     bool m_initiates;
+    std::vector<float> m_warmUpBeats;
 };
 
 // The timeline only hands the device on to its parts, so a null one will do.
@@ -69,9 +72,10 @@ protected:
         Logger::destroyInstance();
     }
 
-    Reference<Part> part(const std::string& name, bool initiates = true)
+    Reference<Part> part(const std::string& name, bool initiates = true,
+                         const std::vector<float>& warmUpBeats = std::vector<float>())
     {
-        return Reference<Part>(new RecordingPart(name, m_journal, initiates));
+        return Reference<Part>(new RecordingPart(name, m_journal, initiates, warmUpBeats));
     }
     // The journal since the last call.
     std::vector<std::string> take()
@@ -224,6 +228,56 @@ TEST_F(PartManagerTest, BrokenAttachmentsAreReportedAsAssertions)
     EXPECT_TRUE(PartManager::initiate());
 }
 
+TEST_F(PartManagerTest, WarmUpDrawsStandInsAtEachStartAndNamedBeatAndLeavesThePlayingPartsAlone)
+{
+    PartManager::attachNamedPart("Intro", part("intro"), 0.0f, 12.0f);
+    PartManager::attachNamedPart("Overlay", part("overlay"), 10.0f, 20.0f);
+    ASSERT_TRUE(PartManager::initiate());
+    take();
+
+    auto createStandIns = [this]() {
+        // Beats outside a part's interval are left out; a beat two parts name is drawn once.
+        PartManager::attachNamedPart("Intro", part("warm intro", true, {8.0f, 10.0f, 30.0f}), 0.0f, 12.0f);
+        PartManager::attachNamedPart("Overlay", part("warm overlay", true, {16.0f, 5.0f}), 10.0f, 20.0f);
+        return true;
+    };
+    EXPECT_EQ(4, PartManager::warmUp(m_device, createStandIns, 0.5f));
+    EXPECT_EQ((std::vector<std::string>{"warm intro initiate", "warm overlay initiate",
+                                        "warm intro update 0 0.5", "warm intro draw 0",
+                                        "warm intro update 8 0.5", "warm intro draw 8",
+                                        "warm intro update 10 0.5", "warm intro draw 10",
+                                        "warm overlay update 10 0.5", "warm overlay draw 10",
+                                        "warm overlay update 16 0.5", "warm overlay draw 16",
+                                        "warm intro terminate", "warm intro destroyed",
+                                        "warm overlay terminate", "warm overlay destroyed"}),
+              take());
+    EXPECT_EQ("", log());
+
+    // The playing parts are back, not yet started, and run from their first frame.
+    const std::vector<PartManager::TimedPart>& parts = PartManager::getTimedParts();
+    ASSERT_EQ(2u, parts.size());
+    EXPECT_FALSE(parts[0].m_started);
+    EXPECT_TRUE(PartManager::update(m_device, 0.0f, 0.1f));
+    EXPECT_EQ((std::vector<std::string>{"intro update 0 0.1", "intro draw 0"}), take());
+    EXPECT_EQ("Part Intro started at beat 0.00\n", log());
+}
+
+TEST_F(PartManagerTest, AWarmUpWhoseStandInsFailIsReportedAndTheirPartsAreStillTerminated)
+{
+    PartManager::attachNamedPart("Intro", part("intro"), 0.0f, 12.0f);
+    take();
+    auto failingStandIns = [this]() {
+        PartManager::attachNamedPart("Intro", part("warm intro", false), 0.0f, 12.0f);
+        return true;
+    };
+    EXPECT_EQ(-1, PartManager::warmUp(m_device, failingStandIns, 0.1f));
+    EXPECT_EQ((std::vector<std::string>{"warm intro initiate", "warm intro terminate", "warm intro destroyed"}),
+              take());
+    EXPECT_EQ(-1, PartManager::warmUp(m_device, []() { return false; }, 0.1f));
+    ASSERT_EQ(1u, PartManager::getTimedParts().size());
+    EXPECT_EQ("Intro", PartManager::getTimedParts()[0].m_name);
+}
+
 TEST(PartTest, HasNoSettingsOfItsOwnAndReleasesItsChain)
 {
     std::vector<std::string> journal;
@@ -234,6 +288,8 @@ TEST(PartTest, HasNoSettingsOfItsOwnAndReleasesItsChain)
     std::ostringstream out;
     EXPECT_TRUE(p->writeToStream(out));
     EXPECT_TRUE(out.str().empty());
+    // Nor beats to warm up beyond its start.
+    EXPECT_TRUE(p->getWarmUpBeats().empty());
 
     EXPECT_TRUE(p->getBlitEngine() == nullptr);
     Reference<BlitEngine> chain(new BlitEngine);

@@ -14,6 +14,7 @@
 #include "programbuilders.h"
 #include "rend/device.h"
 #include "rend/deviceerror.h"
+#include "rend/framebuffer.h"
 #include "rend/framebufferregistry.h"
 #include "rend/meshregistry.h"
 #include "rend/programregistry.h"
@@ -30,6 +31,8 @@ namespace
 // Frames of each loading-screen fade and the pause after each.
 const int FADE_FRAMES = 32;
 const int FADE_FRAME_MILLISECONDS = 25;
+// The frame time the warm-up frames are drawn with.
+const float WARM_UP_DELTA = 1.0f / 30.0f;
 const char CONTENT_LIST[] = "data/demo.xml";
 }
 
@@ -128,6 +131,9 @@ bool DemoApplication::startUp()
 
     m_startupTimes.mark("unused");
 
+    warmUpParts();
+    m_startupTimes.mark("warm-up");
+
     m_device->resetDevice();
     fadeLoadingScreen(false);
     m_loadingScreen = nullptr;
@@ -155,6 +161,35 @@ void DemoApplication::reportShortSong()
     if (songSeconds < demoSeconds)
         Logger::getInstance()->logf("%s is shorter than the demo by %.1f s", m_songFile.c_str(),
                                     demoSeconds - songSeconds);
+}
+
+void DemoApplication::warmUpParts()
+{
+    // The software renderers build a program's code for the states it is drawn
+    // with, and place textures, at the first draw that needs them: a part's
+    // first frame would stall while the song plays. Stand-ins of the parts
+    // draw those frames now into the window's back buffer, which is not shown:
+    // the loading screen covers all of it again before the next swap. The
+    // parts that play are not touched and start as if nothing had been drawn.
+    Logger* logger = Logger::getInstance();
+    logger->beginSection("warm-up");
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    int frames = PartManager::warmUp(m_device, [this]() { return createParts(); }, WARM_UP_DELTA);
+    // The driver finishes the frames within this step.
+    glFinish();
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    logger->endSection("warm-up");
+    // Without it the parts still play, only their first frames come late.
+    if (frames < 0)
+        logger->log("Parts not warmed up");
+    else
+        logger->logf("Warmed up the parts in %.2f s (%d frames)", seconds, frames);
+
+    // The loading screen draws into the whole window again.
+    m_device->setFramebuffer(Reference<Framebuffer>());
+    m_device->resetDevice();
+    m_device->setViewport(0, 0, getWidth(), getHeight());
+    m_device->setScissor(0, 0, getWidth(), getHeight());
 }
 
 void DemoApplication::fadeLoadingScreen(bool in)

@@ -68,6 +68,8 @@ protected:
 
 private:
     bool startUp();
+    // Draws the warm-up frames of stand-ins of the parts before the song plays.
+    void warmUpParts();
     void fadeLoadingScreen(bool in);
     // Logs a song that ends before the last part does; the beat then runs on
     // from the wall clock (see Song::update), so the demo still plays to its end.

@@ -6,6 +6,7 @@
 
 #include <istream>
 #include <ostream>
+#include <vector>
 
 class Device;
 
@@ -24,6 +25,10 @@ public:
     virtual bool writeToStream(std::ostream& stream);
     virtual void onUpdate(float time, float delta) = 0;
     virtual void onDraw(Reference<Device>& device, float time, float delta) = 0;
+    // Beats after its start at which the part first draws with a program,
+    // state or texture its earlier frames did not use; the warm-up before the
+    // song draws a frame of it there as well as at its start. None by default.
+    virtual std::vector<float> getWarmUpBeats() const;
 
     Reference<BlitEngine>& getBlitEngine() { return m_blitEngine; }
     void setBlitEngine(const Reference<BlitEngine>& blitEngine) { m_blitEngine = blitEngine; }

@@ -2,6 +2,8 @@
 
 #include "core/assert.h"
 #include "core/logger.h"
+#include "math/vector4.h"
+#include "rend/device.h"
 
 #include <algorithm>
 #include <vector>
@@ -61,6 +63,59 @@ bool PartManager::update(Reference<Device>& device, float beat, float delta)
         }
     }
     return active > 0;
+}
+
+int PartManager::warmUp(Reference<Device>& device, const std::function<bool()>& createParts, float delta)
+{
+    std::vector<TimedPart> playing;
+    playing.swap(timeline());
+    int frames = -1;
+    if (createParts() && initiate())
+    {
+        frames = 0;
+        for (float beat : getWarmUpBeats())
+        {
+            if (device != nullptr)
+            {
+                device->resetDevice();
+                device->setClearColor(Vector4<float>(0.0f, 0.0f, 0.0f, 0.0f));
+                device->setClearDepth(1.0f);
+                device->setClearStencil(0);
+                device->clear(CLEAR_COLOR | CLEAR_DEPTH | CLEAR_STENCIL);
+            }
+            for (TimedPart& part : timeline())
+            {
+                if (part.m_start <= beat && beat < part.m_stop)
+                {
+                    part.m_part->onUpdate(beat, delta);
+                    part.m_part->onDraw(device, beat, delta);
+                }
+            }
+            ++frames;
+        }
+    }
+    // The stand-ins go, whether or not they all initiated; the parts that play
+    // come back as they were.
+    terminate();
+    timeline().swap(playing);
+    return frames;
+}
+
+std::vector<float> PartManager::getWarmUpBeats()
+{
+    std::vector<float> beats;
+    for (const TimedPart& part : timeline())
+    {
+        beats.push_back(part.m_start);
+        for (float beat : part.m_part->getWarmUpBeats())
+        {
+            if (part.m_start <= beat && beat < part.m_stop)
+                beats.push_back(beat);
+        }
+    }
+    std::sort(beats.begin(), beats.end());
+    beats.erase(std::unique(beats.begin(), beats.end()), beats.end());
+    return beats;
 }
 
 void PartManager::terminate()

@@ -3,6 +3,7 @@
 #include "core/reference.h"
 #include "part.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,16 @@ public:
     // ran, and for a negative beat. A part's first frame is logged as
     // "Part <name> started at beat <beat>".
     static bool update(Reference<Device>& device, float beat, float delta);
+    // Lets the driver build what the parts' frames need before the song plays:
+    // the parts createParts attaches stand in for the timeline's own for a
+    // while, are initiated, draw one frame at each of the warm-up beats (the
+    // device's framebuffer cleared before each) and are terminated again. The
+    // timeline's own parts are neither updated nor drawn. Returns the frames
+    // drawn, or -1 when the stand-ins could not be created or initiated.
+    static int warmUp(Reference<Device>& device, const std::function<bool()>& createParts, float delta);
+    // The warm-up beats of the timeline: every part's start and the warm-up
+    // beats it names inside its interval, ascending, each once.
+    static std::vector<float> getWarmUpBeats();
     // Terminates and releases every part, then empties the timeline.
     static void terminate();
     // The entries in attach order, for reading.

@@ -102,6 +102,15 @@ void Intro::setupWorkItem(int index, float time, float delta)
     m_queued[index] = true;
 }
 
+// The outline letters in the air and, past beat 80, the pipes with their
+// sparks and blasters first draw with states of their own.
+// Found by timing the main thread with a cold driver, a frame every second
+// beat: the frames that took it markedly longer than their neighbours.
+std::vector<float> Intro::getWarmUpBeats() const
+{
+    return {58.0f, 82.0f};
+}
+
 void Intro::onUpdate(float time, float delta)
 {
     for (bool& queued : m_queued)

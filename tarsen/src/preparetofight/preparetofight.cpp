@@ -83,6 +83,14 @@ void PrepareToFight::setupWorkItem(int index, float time, float delta)
     queueWorkChain(m_workItems[index], time, delta);
 }
 
+// Later touch-downs and the blasters first draw with states of their own.
+// Found by timing the main thread with a cold driver, a frame every second
+// beat: the frames that took it markedly longer than their neighbours.
+std::vector<float> PrepareToFight::getWarmUpBeats() const
+{
+    return {150.0f, BLASTER_BEAT};
+}
+
 void PrepareToFight::onUpdate(float time, float delta)
 {
     QV_ASSERT(ThreadPool::isEmpty());

@@ -89,6 +89,8 @@ public:
 
     void onUpdate(float time, float delta) override;
     void onDraw(Reference<Device>& device, float time, float delta) override;
+    // Beats at which the part first draws with states its start does not use.
+    std::vector<float> getWarmUpBeats() const override;
     void onDrawGeometry(Reference<Device>& device, const Matrix4<float>& viewMatrix, float time) override;
     void onDrawForward(Reference<Device>& device, const Matrix4<float>& viewMatrix, float time) override;
     Reference<Scene> createScene() override;

@@ -107,6 +107,15 @@ float TheFight::secondFighterGlow(float envelopeValue, float time)
     return envelopeValue + 3.0f * (0.5f * std::sin(PI * time + PI / 4.0f) + 0.5f);
 }
 
+// The first fire tubes, in flight and falling, first draw with states of
+// their own.
+// Found by timing the main thread with a cold driver, a frame every second
+// beat: the frames that took it markedly longer than their neighbours.
+std::vector<float> TheFight::getWarmUpBeats() const
+{
+    return {484.0f, 488.0f, 490.0f};
+}
+
 void TheFight::onUpdate(float time, float delta)
 {
     QV_ASSERT(ThreadPool::isEmpty());

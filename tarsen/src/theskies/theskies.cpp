@@ -106,6 +106,14 @@ void TheSkies::setupWorkItem(int index, float time, float delta)
     queueWorkChain(m_workItems[index], time, delta);
 }
 
+// The growing cube clouds first draw with states of their own.
+// Found by timing the main thread with a cold driver, a frame every second
+// beat: the frames that took it markedly longer than their neighbours.
+std::vector<float> TheSkies::getWarmUpBeats() const
+{
+    return {248.0f, 256.0f};
+}
+
 void TheSkies::onUpdate(float time, float delta)
 {
     QV_ASSERT(ThreadPool::isEmpty());
