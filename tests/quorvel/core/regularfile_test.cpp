@@ -25,6 +25,17 @@
 
 namespace
 {
+// Whether the loader reads the file as an image.
+bool loadImage(ImageLoader&& loader, const std::string& path)
+{
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0, channels = 0;
+    PixelFormat format = PF_UNKNOWN;
+    bool read = loader.loadImage(path, pixels, width, height, channels, format);
+    delete[] pixels;
+    return read;
+}
+
 class RegularFileTest : public ::testing::Test
 {
 protected:
@@ -92,28 +103,9 @@ TEST_F(RegularFileTest, EveryReaderRefusesADirectoryAndNamesIt)
         const char* alsoLogged; // the reader's own line after the refusal, or nullptr
     };
     const Case cases[] = {
-        {directory("picture.png"),
-         [](const std::string& path) {
-             PNGLoader loader;
-             unsigned char* pixels = nullptr;
-             int width = 0, height = 0, channels = 0;
-             PixelFormat format = PF_UNKNOWN;
-             bool read = loader.loadImage(path, pixels, width, height, channels, format);
-             delete[] pixels;
-             return read;
-         },
+        {directory("picture.png"), [](const std::string& path) { return loadImage(PNGLoader(), path); },
          "PNG: unable to open "},
-        {directory("picture.jpg"),
-         [](const std::string& path) {
-             JPEGLoader loader;
-             unsigned char* pixels = nullptr;
-             int width = 0, height = 0, channels = 0;
-             PixelFormat format = PF_UNKNOWN;
-             bool read = loader.loadImage(path, pixels, width, height, channels, format);
-             delete[] pixels;
-             return read;
-         },
-         nullptr},
+        {directory("picture.jpg"), [](const std::string& path) { return loadImage(JPEGLoader(), path); }, nullptr},
         {directory("plain.rmsh"), [](const std::string& path) { return RAWMeshLoader().load(path) != nullptr; },
          nullptr},
         {directory("packed.rmzh"), [](const std::string& path) { return RAWMeshLoader().load(path) != nullptr; },
