@@ -279,6 +279,9 @@ private:
 
 SettingsDialogResult showSettingsDialog(ApplicationProperties& settings)
 {
+    // Set before the connection is opened: the open itself already asks the
+    // server for things, and the connection may be lost from then on.
+    watchDisplayConnection();
     Display* display = XOpenDisplay(nullptr);
     if (!display)
     {
@@ -286,8 +289,6 @@ SettingsDialogResult showSettingsDialog(ApplicationProperties& settings)
         return SETTINGS_NO_DISPLAY;
     }
     fl_open_display(display);
-    // The toolkit's own handler on a lost connection calls exit.
-    watchDisplayConnection();
 
     std::vector<DisplayModeInfo> modes;
     enumerateDisplayModes(modes);

@@ -39,7 +39,8 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:detect_odr_violation=0:inter
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$ROOT/tools/lsan.supp:print_suppressions=0}"
 
 # The table: name | file under data/ | how it is broken | what is expected
-# [| the text the log names instead of the file's own name [| the stop beat]].
+# [| the text the log names instead of the file's own name [| the stop beat
+# [| a second file broken too, as FILE=WAY]]].
 #   fail: exits non-zero, the log names the file
 #   run:  reaches the first part, the log names the file
 #   any:  either of those (the file may still read as valid)
@@ -153,6 +154,7 @@ ROWS=(
   "song-directory|song.ogg|dir|fail"
   "song-short-wav|song.ogg|wav:1|run|is shorter than the demo by|6"
   "song-short-ogg|song.ogg|oggcut:10|run|is shorter than the demo by|26"
+  "song-short-loop-from-0|song.ogg|wav:1|run|is shorter than the demo by|6|demo.xml=sed:s#<song file=\"song.ogg\" bpm=\"140\"/>#<song file=\"song.ogg\" bpm=\"140\" start=\"0\" stop=\"64\" looping=\"yes\"/>#"
 )
 
 # offset SPEC FILE: a byte position, "half" meaning half the file's size.
@@ -254,14 +256,18 @@ break_file() {
 
 # run_row INDEX: runs one row in its own folder and writes its verdict.
 run_row() {
-  local index=$1 name file way expect lookfor stop dir status started seconds outcome named colours problem=""
-  IFS='|' read -r name file way expect lookfor stop <<<"${ROWS[$index]}"
+  local index=$1 name file way expect lookfor stop also dir status started seconds outcome named colours problem=""
+  IFS='|' read -r name file way expect lookfor stop also <<<"${ROWS[$index]}"
   lookfor=${lookfor:-$(basename "$file")}
   dir=$WORK/$index
   mkdir -p "$dir"
   cp -rs "$DATA" "$dir/data"
   if ! break_file "$dir/data/$file" "$way"; then
     echo "FAIL $name: the file could not be broken ($way)" >"$dir/verdict"
+    return
+  fi
+  if [ -n "$also" ] && ! { break_file "$dir/data/${also%%=*}" "${also#*=}" && ! cmp -s "$dir/data/${also%%=*}" "$DATA/${also%%=*}"; }; then
+    echo "FAIL $name: the second file could not be broken ($also)" >"$dir/verdict"
     return
   fi
   started=$(date +%s.%N)

@@ -12,8 +12,11 @@ TARSEN=$BUILD/tarsen
 DEMORUN=$BUILD/tests/demorun
 WORK=$(mktemp -d)
 XVFB_PID=
+DROP_PID=
+DROP_DISPLAY=
 cleanup() {
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+  [ -n "$DROP_PID" ] && kill "$DROP_PID" 2>/dev/null && rm -f "/tmp/.X11-unix/X${DROP_DISPLAY#:}"
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -37,14 +40,20 @@ fail() {
   failures=$((failures + 1))
 }
 
+# free_display FIRST LAST: the number of a display in that range that no
+# server holds.
+free_display() {
+  local n
+  for n in $(seq "$1" "$2"); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
+  done
+  echo "$n"
+}
+
 # start_xvfb: a display of this script's own (to take away later); sets
 # XVFB_DISPLAY and XVFB_PID.
 start_xvfb() {
-  local n
-  for n in $(seq 400 460); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
-  done
-  XVFB_DISPLAY=:$n
+  XVFB_DISPLAY=:$(free_display 400 460)
   Xvfb "$XVFB_DISPLAY" -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
   XVFB_PID=$!
   for _ in $(seq 1 100); do
@@ -201,6 +210,96 @@ lose_display_while_playing() {
 row_display_lost_while_playing() { lose_display_while_playing server; }
 row_window_killed_while_playing() { lose_display_while_playing xkill; }
 
+# start_dropping_server: a display server of this script's own that answers
+# each client's connection set-up with one plain screen, reads the first
+# request that follows and then drops the connection, as a server does that
+# ends while the client starts; sets DROP_DISPLAY and DROP_PID.
+start_dropping_server() {
+  local n
+  n=$(free_display 470 499)
+  DROP_DISPLAY=:$n
+  mkdir -p /tmp/.X11-unix
+  python3 - "/tmp/.X11-unix/X$n" <<'PY' >"$WORK/dropping-server.txt" 2>&1 &
+import os, select, socket, struct, sys, threading
+
+path = sys.argv[1]
+listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+listener.bind(path)
+listener.listen(8)
+print("listening", flush=True)
+
+def read_exactly(conn, count):
+    data = b""
+    while len(data) < count:
+        chunk = conn.recv(count - len(data))
+        if not chunk:
+            raise EOFError
+        data += chunk
+    return data
+
+def pad(n):
+    return (4 - n % 4) % 4
+
+def setup_reply(e):
+    vendor = b"drop"
+    formats = struct.pack(e + "BBB5x", 24, 32, 32)
+    visual = struct.pack(e + "IBBHIII4x", 0x21, 4, 8, 256, 0xFF0000, 0xFF00, 0xFF)
+    depth = struct.pack(e + "BxH4x", 24, 1) + visual
+    screen = struct.pack(e + "IIIIIHHHHHHIBBBB", 0x100, 0x20, 0xFFFFFF, 0, 0, 640, 480, 170, 127,
+                         1, 1, 0x21, 0, 0, 24, 1) + depth
+    body = struct.pack(e + "IIIIHHBBBBBBBB4x", 1, 0x200000, 0x1FFFFF, 0, len(vendor), 65535, 1, 1,
+                       0, 0, 32, 32, 8, 255)
+    body += vendor + b"\0" * pad(len(vendor)) + formats + screen
+    return struct.pack(e + "BxHHH", 1, 11, 0, len(body) // 4) + body
+
+def serve(conn):
+    try:
+        head = read_exactly(conn, 12)
+        e = "<" if head[0:1] == b"l" else ">"
+        name, data = struct.unpack(e + "HH", head[6:10])
+        read_exactly(conn, name + pad(name) + data + pad(data))
+        conn.sendall(setup_reply(e))
+        # The client's first request arrives; then the server is gone.
+        if select.select([conn], [], [], 10)[0]:
+            conn.recv(65536)
+    except (EOFError, OSError):
+        pass
+    conn.shutdown(socket.SHUT_RDWR)
+    conn.close()
+
+while True:
+    conn, _ = listener.accept()
+    threading.Thread(target=serve, args=(conn,), daemon=True).start()
+PY
+  DROP_PID=$!
+  for _ in $(seq 1 50); do
+    grep -q listening "$WORK/dropping-server.txt" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+stop_dropping_server() {
+  [ -n "$DROP_PID" ] && kill "$DROP_PID" 2>/dev/null && wait "$DROP_PID" 2>/dev/null
+  DROP_PID=
+  rm -f "/tmp/.X11-unix/X${DROP_DISPLAY#:}"
+}
+
+# lose_display_at_connection PROGRAM ARGS...: the display is lost during the
+# first connection the program opens, before it has a window or a dialog.
+lose_display_at_connection() {
+  start_dropping_server || { fail "the display server of the row did not start"; return; }
+  STARTED=$(date +%s.%N)
+  start env DISPLAY="$DROP_DISPLAY" "$@"
+  finish "$END_LIMIT"
+  stop_dropping_server
+  expect_status 1
+  expect_log "Lost the connection to the display $DROP_DISPLAY"
+  expect_err "Lost the connection to the display $DROP_DISPLAY"
+}
+row_display_lost_at_dialog_connection() { lose_display_at_connection "$TARSEN"; }
+row_display_lost_at_window_connection() { lose_display_at_connection "$DEMORUN" 320 200 1; }
+
 # signal_while_playing SIGNAL: a signal from a terminal or the system ends the demo in order, as a success.
 signal_while_playing() {
   start_xvfb || { fail "no Xvfb"; return; }
@@ -227,6 +326,8 @@ ROWS=(
   sigterm_in_dialog
   sigint_in_dialog
   display_lost_in_dialog
+  display_lost_at_dialog_connection
+  display_lost_at_window_connection
   display_lost_while_playing
   window_killed_while_playing
   sigterm_while_playing
@@ -242,7 +343,7 @@ for ROW in "${ROWS[@]}"; do
   STATUS=
   SECONDS_TAKEN=
   "row_$ROW"
-  [ "$failures" -eq "$before" ] && printf 'ok   %-28s status %s, ended %s s after the cause\n' "$ROW" "$STATUS" \
+  [ "$failures" -eq "$before" ] && printf 'ok   %-34s status %s, ended %s s after the cause\n' "$ROW" "$STATUS" \
     "$SECONDS_TAKEN"
 done
 echo "exit status: $failures failed"

@@ -145,16 +145,22 @@ bool DemoApplication::startUp()
     if (m_songStart > 0.0f)
     {
         m_song->setPosition(m_songStart);
-        if (m_looping && m_songStop > m_songStart)
+        if (isSongLooped())
             m_song->setLoop(m_songStart, m_songStop);
     }
     return true;
 }
 
+bool DemoApplication::isSongLooped() const
+{
+    // A loop is set only together with a start past the song's beginning.
+    return m_songStart > 0.0f && m_looping && m_songStop > m_songStart;
+}
+
 void DemoApplication::reportShortSong()
 {
     // A song that loops between two beats never plays out.
-    if (m_song == nullptr || (m_looping && m_songStop > m_songStart))
+    if (m_song == nullptr || isSongLooped())
         return;
     float songSeconds = m_song->getLengthSeconds();
     float demoSeconds = m_song->beatsToSeconds(PartManager::getEndBeat());

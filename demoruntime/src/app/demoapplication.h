@@ -74,6 +74,9 @@ private:
     // Logs a song that ends before the last part does; the beat then runs on
     // from the wall clock (see Song::update), so the demo still plays to its end.
     void reportShortSong();
+    // True when the content list sets a loop that the song keeps to: it starts
+    // above beat 0 and stops after it starts.
+    bool isSongLooped() const;
 
     StartupTimes m_startupTimes;
     bool m_firstFrameShown;

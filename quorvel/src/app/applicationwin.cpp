@@ -1,5 +1,6 @@
 #include "app/applicationwin.h"
 
+#include "app/displayconnection.h"
 #include "app/driverreport.h"
 
 #include "core/logger.h"
@@ -79,6 +80,9 @@ bool ApplicationWIN::initiate()
         // inherit the main thread's pin.
         ScopedProcessAffinity unpinned;
 
+        // The window library connects to the display now: a connection lost
+        // from its first request on ends the process in order.
+        watchDisplayConnection();
         if (!m_screenQueried)
             m_screenQueried = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
         SDL_DisplayMode desktop;

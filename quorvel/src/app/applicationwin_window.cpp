@@ -90,6 +90,7 @@ bool ApplicationWIN::createWindow()
 
     if (!m_windowClassRegistered)
     {
+        watchDisplayConnection();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         {
             logger->log("RegisterClassEx failed");
@@ -97,7 +98,6 @@ bool ApplicationWIN::createWindow()
             return false;
         }
         m_windowClassRegistered = true;
-        watchDisplayConnection();
     }
 
     if (m_props.fullscreen)

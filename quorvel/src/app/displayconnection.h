@@ -14,8 +14,10 @@ void reportNoDisplay(const std::string& reason);
 // From here on a lost connection to the display (the window killed by another
 // client, the server ending) ends the process at once with
 // DISPLAY_LOST_EXIT_STATUS, after a line in the log and on standard error.
-// Libraries that open a display set their own handler, so call this again
-// after each of them has opened one.
+// Call it before the first connection is opened: Xlib puts its own handler,
+// which calls exit, in place at an open only when none is set. A library that
+// sets a handler of its own replaces it for every connection, so call it again
+// after such a library has started.
 void watchDisplayConnection();
 
 // The status of a process whose display went away.

@@ -22,6 +22,7 @@ struct PcmData
 // reads). On failure returns null and sets the calling thread's sound error:
 // SE_FILEOPEN when the file cannot be opened, SE_FILEFORM when its format is
 // not known or it is malformed, SE_CODEC for an encoding that cannot be decoded.
+// Decodes may run on several threads at once; each is given its own reason.
 std::shared_ptr<PcmData> decodeSoundFile(const std::string& path);
 
 // The same for a file image in memory; the block is not needed afterwards.

@@ -2,8 +2,10 @@
 
 #include "core/regularfile.h"
 #include "sound/sounderror.h"
+#include "sound/soundfileopen.h"
 
 #include <cstring>
+#include <fcntl.h>
 #include <sndfile.h>
 
 namespace
@@ -126,12 +128,24 @@ std::shared_ptr<PcmData> decodeSoundFile(const std::string& path)
         setSoundErrorCode(SE_FILEOPEN);
         return nullptr;
     }
+    // Opened here: a file that cannot be opened is then known by this
+    // thread's own failure, and whatever fails in the library afterwards is
+    // about what the file holds.
+    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+    {
+        setSoundErrorCode(SE_FILEOPEN);
+        return nullptr;
+    }
     SF_INFO info;
     std::memset(&info, 0, sizeof(info));
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    int error = SF_ERR_NO_ERROR;
+    SNDFILE* file = openSoundDescriptor(descriptor, info, error);
     if (!file)
     {
-        setSoundErrorCode(mapOpenError(sf_error(nullptr)));
+        // The file is open: what fails is reading what it holds.
+        int code = mapOpenError(error);
+        setSoundErrorCode(code == SE_FILEOPEN ? SE_FILEFORM : code);
         return nullptr;
     }
     return decodeOpened(file, info);
@@ -148,11 +162,12 @@ std::shared_ptr<PcmData> decodeSoundMemory(const void* data, uint64_t size)
     SF_VIRTUAL_IO io = {memoryLength, memorySeek, memoryRead, memoryWrite, memoryTell};
     SF_INFO info;
     std::memset(&info, 0, sizeof(info));
-    SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, &memory);
+    int error = SF_ERR_NO_ERROR;
+    SNDFILE* file = openSoundVirtual(io, &memory, info, error);
     if (!file)
     {
         // There is no file to open here: every failure is about the data.
-        int code = mapOpenError(sf_error(nullptr));
+        int code = mapOpenError(error);
         setSoundErrorCode(code == SE_FILEOPEN ? SE_FILEFORM : code);
         return nullptr;
     }

@@ -4,6 +4,7 @@
 #include "core/regularfile.h"
 #include "core/reference.h"
 #include "sound/sounderror.h"
+#include "sound/soundfileopen.h"
 
 #include <algorithm>
 #include <cstring>
@@ -37,7 +38,7 @@ bool readPart(const std::string& file, int channels, Part& part)
 {
     SF_INFO info;
     std::memset(&info, 0, sizeof(info));
-    SNDFILE* handle = sf_open(file.c_str(), SFM_READ, &info);
+    SNDFILE* handle = openSoundPath(file.c_str(), info);
     if (!handle)
         return false;
     bool read = info.channels == channels && sf_seek(handle, part.first, SEEK_SET) == part.first;
@@ -79,7 +80,7 @@ std::shared_ptr<PcmData> decodeInParts(const std::string& file, int parts)
         return nullptr;
     SF_INFO info;
     std::memset(&info, 0, sizeof(info));
-    SNDFILE* handle = sf_open(file.c_str(), SFM_READ, &info);
+    SNDFILE* handle = openSoundPath(file.c_str(), info);
     if (!handle)
         return nullptr;
     sf_close(handle);

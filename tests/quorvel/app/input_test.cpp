@@ -152,6 +152,36 @@ const InputCase INPUT_CASES[] = {
      {{"onResize", 800, 600}, {"onDeactivate"}, {"onActivate"}}},
 };
 
+// The display is shared with tests running beside this one: a window of
+// theirs that is mapped takes the input focus from ours, or appears under the
+// pointer, and the window system reports that to this window. While a filter
+// of this guard is set, only the events the test pushes itself reach the
+// queue; what the window system sends is dropped.
+class PushedEventsOnly
+{
+public:
+    PushedEventsOnly() { SDL_SetEventFilter(&PushedEventsOnly::filter, nullptr); }
+    ~PushedEventsOnly() { SDL_SetEventFilter(nullptr, nullptr); }
+    PushedEventsOnly(const PushedEventsOnly&) = delete;
+    PushedEventsOnly& operator=(const PushedEventsOnly&) = delete;
+
+    // SDL_PushEvent runs the filter on the calling thread before it returns,
+    // so the flag marks exactly the events pushed here.
+    static int push(SDL_Event& event)
+    {
+        s_pushing = true;
+        int result = SDL_PushEvent(&event);
+        s_pushing = false;
+        return result;
+    }
+
+private:
+    static int SDLCALL filter(void*, SDL_Event*) { return s_pushing ? 1 : 0; }
+    static bool s_pushing;
+};
+
+bool PushedEventsOnly::s_pushing = false;
+
 // The marker pushed after a case's events: a middle-button release at a
 // position no case uses.
 const Input MARKER = {BUTTON_UP, SDL_BUTTON_MIDDLE, 0, -7, -9, false};
@@ -177,6 +207,7 @@ TEST_F(ShellTest, KeyAndMouseEventsReachTheHooksWithEngineCodes)
             SDL_Delay(1);
     }
 
+    PushedEventsOnly pushedOnly;
     for (const InputCase& inputCase : INPUT_CASES)
     {
         SCOPED_TRACE(inputCase.name);
@@ -184,10 +215,10 @@ TEST_F(ShellTest, KeyAndMouseEventsReachTheHooksWithEngineCodes)
         for (const Input& input : inputCase.inputs)
         {
             SDL_Event event = makeEvent(input, input.otherWindow ? windowID + 100 : windowID);
-            ASSERT_EQ(1, SDL_PushEvent(&event));
+            ASSERT_EQ(1, PushedEventsOnly::push(event));
         }
         SDL_Event marker = makeEvent(MARKER, windowID);
-        ASSERT_EQ(1, SDL_PushEvent(&marker));
+        ASSERT_EQ(1, PushedEventsOnly::push(marker));
 
         std::vector<Call> received;
         bool sawMarker = false;
@@ -198,15 +229,9 @@ TEST_F(ShellTest, KeyAndMouseEventsReachTheHooksWithEngineCodes)
             for (size_t i = before; i < app.calls.size(); ++i)
             {
                 const Call& call = app.calls[i];
-                // The display is shared with other tests: a window of theirs
-                // appearing under the pointer makes the window system report a
-                // motion of its own, which none of the cases pushed.
-                bool strayMotion = call.hook == "onMouseMove" &&
-                                   std::find(inputCase.expected.begin(), inputCase.expected.end(), call) ==
-                                       inputCase.expected.end();
                 if (call == MARKER_CALL)
                     sawMarker = true;
-                else if (!strayMotion)
+                else
                     received.push_back(call);
             }
         }

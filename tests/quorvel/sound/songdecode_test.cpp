@@ -10,6 +10,7 @@
 #include <cmath>
 #include <sndfile.h>
 
+#include <filesystem>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -177,4 +178,44 @@ TEST_F(SongDecodeTest, ALongFileDecodedInPartsIsTheFileDecodedFromStartToEnd)
         }
     }
     EXPECT_EQ(frames, decodeSoundFile(path("long.ogg"))->frames);
+}
+
+TEST_F(SongDecodeTest, EachThreadIsToldWhyItsOwnFileFailedWhileOthersOpenFilesAtTheSameTime)
+{
+    // The sound library keeps the reason of a failed open for the whole
+    // process; the reason each thread is given must still be its own file's.
+    ASSERT_TRUE(soundtest::writeWav(path("good.wav"), 1, 22050, 2000, soundtest::counterSample));
+    writeBytes(path("junk.wav"), "RIFF but then nothing that a sound file would hold, only some words");
+    struct Case
+    {
+        const char* file;
+        int error;
+    };
+    const Case cases[] = {{"missing.wav", SE_FILEOPEN}, {"junk.wav", SE_FILEFORM}, {"good.wav", SE_OK}};
+    auto openDescriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
+    };
+    const auto descriptorsBefore = openDescriptors();
+    const int THREADS = 6;
+    const int ROUNDS = 150;
+    std::vector<std::vector<std::string>> wrong(THREADS);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < THREADS; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < ROUNDS; ++round)
+            {
+                const Case& c = cases[(t + round) % 3];
+                bool decoded = decodeSoundFile(path(c.file)) != nullptr;
+                int error = getSoundErrorCode();
+                if (error != c.error || decoded != (c.error == SE_OK))
+                    wrong[t].push_back(std::string(c.file) + " gave " + std::to_string(error));
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < THREADS; ++t)
+        EXPECT_TRUE(wrong[t].empty()) << "thread " << t << ": " << wrong[t].size() << " wrong, first "
+                                      << (wrong[t].empty() ? "" : wrong[t].front());
+    // Each file opened was closed once, whether it decoded or not.
+    EXPECT_EQ(descriptorsBefore, openDescriptors());
 }
