@@ -46,7 +46,7 @@ TEST_P(ShellPixelFormatTest, ChoosesTheFormatOrFallsBackToThePlainOne)
         return true;
     };
     app->update = [&](int) { app->quit(); };
-    ASSERT_TRUE(app->run());
+    ASSERT_TRUE(app->run()) << testsupport::readFile(m_dir + "/log.txt");
     EXPECT_EQ(format.expectedSamples, samples);
     if (format.samples > 1)
     {
@@ -88,7 +88,7 @@ TEST_F(ShellTest, FullscreenWithAModeTheDisplayLacksRunsInAWindow)
         return true;
     };
     app->update = [&](int) { app->quit(); };
-    ASSERT_TRUE(app->run());
+    ASSERT_TRUE(app->run()) << testsupport::readFile(m_dir + "/log.txt");
     EXPECT_FALSE(app->getProperties().fullscreen);
     EXPECT_EQ(0u, flags & SDL_WINDOW_FULLSCREEN);
     app.reset();
@@ -119,7 +119,7 @@ TEST_F(ShellTest, FullscreenWithTheDisplaysOwnModeCoversTheScreen)
         return true;
     };
     app->update = [&](int) { app->quit(); };
-    ASSERT_TRUE(app->run());
+    ASSERT_TRUE(app->run()) << testsupport::readFile(m_dir + "/log.txt");
     EXPECT_TRUE(app->getProperties().fullscreen);
     EXPECT_NE(0u, flags & SDL_WINDOW_FULLSCREEN);
     ASSERT_GE(app->calls.size(), 2u);
@@ -174,7 +174,7 @@ TEST_F(ShellTest, ALaterContextVersionIsCreatedAndReportedWithTheReportsAssertio
         return true;
     };
     app->update = [&](int) { app->quit(); };
-    ASSERT_TRUE(app->run());
+    ASSERT_TRUE(app->run()) << testsupport::readFile(m_dir + "/log.txt");
     EXPECT_GE(major * 10 + minor, 41);
     app.reset();
     std::vector<std::string> lines = logLines();
