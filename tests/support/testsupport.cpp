@@ -2,6 +2,7 @@
 
 #include "core/gzstream.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -42,5 +43,21 @@ std::string makeTempDir(const std::string& name)
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir.string();
+}
+
+EnvironmentVariableGuard::EnvironmentVariableGuard(const char* name)
+    : m_name(name)
+{
+    const char* current = getenv(name);
+    m_wasSet = current != nullptr;
+    m_previous = m_wasSet ? current : "";
+}
+
+EnvironmentVariableGuard::~EnvironmentVariableGuard()
+{
+    if (m_wasSet)
+        setenv(m_name.c_str(), m_previous.c_str(), 1);
+    else
+        unsetenv(m_name.c_str());
 }
 }

@@ -131,38 +131,9 @@ TEST_F(ShellTest, PreInitiateFailureOrCancelOpensNoWindowAndLogsNothing)
     }
 }
 
-namespace
-{
-// Puts DISPLAY back as it was when the scope ends, however it ends: a test
-// that returns early must not leave the tests after it without a display.
-class DisplayVariableGuard
-{
-public:
-    DisplayVariableGuard()
-    {
-        const char* current = getenv("DISPLAY");
-        m_wasSet = current != nullptr;
-        m_previous = m_wasSet ? current : "";
-    }
-    ~DisplayVariableGuard()
-    {
-        if (m_wasSet)
-            setenv("DISPLAY", m_previous.c_str(), 1);
-        else
-            unsetenv("DISPLAY");
-    }
-    DisplayVariableGuard(const DisplayVariableGuard&) = delete;
-    DisplayVariableGuard& operator=(const DisplayVariableGuard&) = delete;
-
-private:
-    bool m_wasSet;
-    std::string m_previous;
-};
-}
-
 TEST_F(ShellTest, WithoutADisplayTheStartUpFailsAndSaysWhichDisplayAndWhy)
 {
-    DisplayVariableGuard restoreDisplay;
+    testsupport::EnvironmentVariableGuard restoreDisplay("DISPLAY");
     struct Case
     {
         const char* display;

@@ -137,6 +137,7 @@ TEST_F(ShellTest, AContextVersionTheDriverLacksEndsStartUp)
     if (testsupport::isGLDriverLoaded())
         GTEST_SKIP() << "the GL driver was loaded earlier in this process; run this test in a process of its own";
     // The driver is told to offer no more than 3.3.
+    testsupport::EnvironmentVariableGuard restoreOverride("MESA_GL_VERSION_OVERRIDE");
     setenv("MESA_GL_VERSION_OVERRIDE", "3.3", 1);
     // Brought up and pinned before the failed start-up, which would otherwise
     // unload it with memory of its own still allocated.
@@ -148,7 +149,6 @@ TEST_F(ShellTest, AContextVersionTheDriverLacksEndsStartUp)
     auto app = std::make_unique<RecordingApplication>();
     app->props().OpenGLVersion = OPENGL_VERSION_4_2;
     EXPECT_FALSE(app->run());
-    unsetenv("MESA_GL_VERSION_OVERRIDE");
     EXPECT_EQ(nullptr, app->getWindowHandle());
     EXPECT_EQ((std::vector<Call>{{"onPreInitiate"}}), app->calls);
     app.reset();
