@@ -64,7 +64,7 @@ for part in $parts; do
       index=$((index + 1))
       continue
     fi
-    QV_BUILD_ROOT="$folder" xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
+    QV_BUILD_ROOT="$folder" bash "$ROOT/tools/virtual-display.sh" 1920 1080 \
       "$bench" --benchmark_filter="$filter" --benchmark_min_time="$minTime" \
       --benchmark_format=json --benchmark_out="$OUT/$part.$index.json" >/dev/null 2>"$OUT/$part.$index.err" ||
       { echo "frame-table: $part failed in $folder (see below)" >&2; tail -5 "$OUT/$part.$index.err" >&2; }

@@ -5,6 +5,7 @@
 # 33 ms; every frame goes to frame-times-<size>.csv in the build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+ROOT=$PWD
 bash tools/install-deps.sh
 BUILD=${BUILD_DIR:-$PWD/build/release-frames}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCHMARKS=OFF
@@ -13,7 +14,7 @@ cd "$BUILD"
 export LIBGL_ALWAYS_SOFTWARE=1
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 for size in 640x400 1280x720; do
-  xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
+  bash "$ROOT/tools/virtual-display.sh" 1920 1080 \
     ./tests/frametimes "${size%x*}" "${size#*x}" "frame-times-$size.csv"
   cp log.txt "frame-times-$size.log"
 done

@@ -23,5 +23,5 @@ export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 
 cd "$BUILD"
-xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
+bash "$ROOT/tools/virtual-display.sh" 1920 1080 \
   ctest --output-on-failure -j "$(nproc)" "$@"

@@ -16,7 +16,7 @@ RUNS=${2:-10}
 WIDTH=${3:-320}
 HEIGHT=${4:-200}
 if [ -z "${SOAK_IN_DISPLAY:-}" ]; then
-  exec env SOAK_IN_DISPLAY=1 xvfb-run -a -s "-screen 0 ${WIDTH}x${HEIGHT}x24 -nolisten tcp" \
+  exec env SOAK_IN_DISPLAY=1 bash "$(dirname "$0")/virtual-display.sh" "$WIDTH" "$HEIGHT" \
     bash "$0" "$BUILD" "$RUNS" "$WIDTH" "$HEIGHT"
 fi
 cd "$BUILD" || exit 1

@@ -13,7 +13,7 @@ set -uo pipefail
 
 BUILD=$1
 if [ -z "${BROKEN_DATA_DISPLAY:-}" ]; then
-  exec env BROKEN_DATA_DISPLAY=1 xvfb-run -a -s "-screen 0 640x480x24 -nolisten tcp" bash "$0" "$@"
+  exec env BROKEN_DATA_DISPLAY=1 bash "$(dirname "$0")/../../tools/virtual-display.sh" 640 480 bash "$0" "$@"
 fi
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 PROGRAM=$BUILD/tests/demorun

@@ -8,6 +8,7 @@
 set -uo pipefail
 
 BUILD=$1
+. "$(dirname "$0")/../../tools/virtual-display.sh"
 TARSEN=$BUILD/tarsen
 DEMORUN=$BUILD/tests/demorun
 WORK=$(mktemp -d)
@@ -15,7 +16,7 @@ XVFB_PID=
 DROP_PID=
 DROP_DISPLAY=
 cleanup() {
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+  stop_xvfb
   [ -n "$DROP_PID" ] && kill "$DROP_PID" 2>/dev/null && rm -f "/tmp/.X11-unix/X${DROP_DISPLAY#:}"
   rm -rf "$WORK"
 }
@@ -54,17 +55,33 @@ free_display() {
 # XVFB_DISPLAY and XVFB_PID.
 start_xvfb() {
   XVFB_DISPLAY=:$(free_display 400 460)
-  Xvfb "$XVFB_DISPLAY" -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
+  ROW_DISPLAYS+=("$XVFB_DISPLAY")
+  # shellcheck disable=SC2046 # the arguments are words of their own
+  Xvfb "$XVFB_DISPLAY" $(virtual_display_args 640 480) >/dev/null 2>&1 &
   XVFB_PID=$!
   for _ in $(seq 1 100); do
     xdpyinfo -display "$XVFB_DISPLAY" >/dev/null 2>&1 && return 0
     sleep 0.1
   done
+  stop_xvfb
   return 1
 }
 
+# stop_xvfb: ends the row's server as a server ends, by SIGTERM: it closes
+# its clients' connections and removes its lock file and socket. A server
+# still there 5 s later is killed, and the files it could not remove are.
 stop_xvfb() {
-  [ -n "$XVFB_PID" ] && kill -KILL "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
+  [ -n "$XVFB_PID" ] || return 0
+  kill -TERM "$XVFB_PID" 2>/dev/null
+  for _ in $(seq 1 50); do
+    kill -0 "$XVFB_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -KILL "$XVFB_PID" 2>/dev/null; then
+    wait "$XVFB_PID" 2>/dev/null
+    rm -f "/tmp/.X${XVFB_DISPLAY#:}-lock" "/tmp/.X11-unix/X${XVFB_DISPLAY#:}"
+  fi
+  wait "$XVFB_PID" 2>/dev/null
   XVFB_PID=
 }
 
@@ -342,7 +359,15 @@ for ROW in "${ROWS[@]}"; do
   before=$failures
   STATUS=
   SECONDS_TAKEN=
+  ROW_DISPLAYS=()
   "row_$ROW"
+  # However the row ended, its servers are gone and took their files along.
+  stop_xvfb
+  for display in "${ROW_DISPLAYS[@]}"; do
+    for file in "/tmp/.X${display#:}-lock" "/tmp/.X11-unix/X${display#:}"; do
+      [ -e "$file" ] && fail "the server of display $display left $file behind" && rm -f "$file"
+    done
+  done
   [ "$failures" -eq "$before" ] && printf 'ok   %-34s status %s, ended %s s after the cause\n' "$ROW" "$STATUS" \
     "$SECONDS_TAKEN"
 done

@@ -36,7 +36,7 @@ BUILD=$1
 # whose one mode is the small size.
 if [ "${TARSEN_RUN_SCREEN:-}" != "$WIDTH"x"$HEIGHT" ]; then
   exec env TARSEN_RUN_SCREEN="$WIDTH"x"$HEIGHT" \
-    xvfb-run -a -s "-screen 0 ${WIDTH}x${HEIGHT}x24 -nolisten tcp" bash "$0" "$@"
+    bash "$(dirname "$0")/../../tools/virtual-display.sh" "$WIDTH" "$HEIGHT" bash "$0" "$@"
 fi
 cd "$BUILD" || exit 1
 CLOSE_WINDOW=$BUILD/tests/closewindow
