@@ -104,7 +104,8 @@ TEST_F(ShellTest, FullscreenWithTheDisplaysOwnModeCoversTheScreen)
     SDL_zero(desktop);
     // As the settings dialog does: look at the display before the window exists.
     app->preInitiate = [&] {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        {
             ADD_FAILURE() << "no video before the window: " << SDL_GetError();
             return false;
         }
